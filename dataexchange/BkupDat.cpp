@@ -258,14 +258,17 @@ TPathPanel::TPathPanel(QWidget* parent, const char* name, const QLineEdit& folde
     ensurePolished();
     // A framed label's own indent, made explicit so that the room for the text is known.
     setIndent(fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
-    const QString proposed = QString::fromStdString(WithTrailingSlash(folder.text().toStdString()));
-    width_ = std::max(folder.minimumWidth(),
-                      fontMetrics().horizontalAdvance(proposed) + 2 * frameWidth() + 2 * margin() + indent() + 1);
+    // The edit's width, not its text's: a folder of any length gives the wizard the same size.
+    width_ = std::max(folder.minimumWidth(), folder.sizeHint().width());
 }
 
-// The width it was made for, whatever it shows: what it shows never widens the page.
+// The width of the folder's edit, whatever it shows: what it shows never widens the page. Where the
+// work area is narrower, the panel gives way before the page scrolls.
 QSize TPathPanel::sizeHint() const { return {width_, QLabel::sizeHint().height()}; }
-QSize TPathPanel::minimumSizeHint() const { return {width_, QLabel::minimumSizeHint().height()}; }
+QSize TPathPanel::minimumSizeHint() const {
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("xxxxxxxx…")) + 2 * frameWidth() + 2 * margin() + indent();
+    return {std::min(width_, least), QLabel::minimumSizeHint().height()};
+}
 
 void TPathPanel::SetPath(const QString& path) {
     path_ = path;

@@ -91,10 +91,11 @@ struct TWizardButtons {
 TWizardButtons MakeWizardButtons(QWidget* owner, const char* runCaption, const char* runName);
 QLabel* MakeSunkenPanel(QWidget* parent, const char* name);
 
-// A sunken panel of the confirmation page that shows a folder: as wide as the folder the wizard
-// proposes in the folder's edit when the panel is made (or as that edit, when wider), so that the
-// wizard is sized once for its widest page and its buttons stay where they are from page to page. A
-// folder typed longer than that shows shortened in the middle ("…"), whole in the panel's tool tip.
+// A sunken panel of the confirmation page that shows a folder: as wide as the folder's edit on the
+// first page asks to be, whatever folder either shows, so that the wizard is sized once, by its
+// rows and not by a path, and its buttons stay where they are from page to page. It may be narrower
+// where the work area has less room. A folder longer than it shows shortened in the middle ("…"),
+// whole in the panel's tool tip.
 class TPathPanel : public QLabel {
 public:
     TPathPanel(QWidget* parent, const char* name, const QLineEdit& folder);

@@ -208,6 +208,13 @@ std::string ImportDoneText(const TImportOutcome& outcome, bool add, const std::f
     }
     if (outcome.cutValues > 0)
         text += Sjis("\r\n\r\n項目の長さを超えたため切り詰めた値 : ") + std::to_string(outcome.cutValues) + Sjis(" 件  ");
+    int dropped = 0;
+    for (const auto& [why, values] : outcome.droppedValues) dropped += values;
+    if (dropped > 0) {
+        text += Sjis("\r\n\r\n登録しなかった値 : ") + std::to_string(dropped) + Sjis(" 件  ");
+        for (const auto& [why, values] : outcome.droppedValues)
+            if (values > 0) text += Sjis("\r\n　") + DroppedValueReason(why) + " : " + std::to_string(values) + Sjis(" 件  ");
+    }
     return text;
 }
 

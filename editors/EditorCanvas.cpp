@@ -306,8 +306,16 @@ void TEditorCanvas::ChooseGrid(int kind) {
 
 void TEditorCanvas::UpdateZoomStatus() {
     if (!status_) return;
-    status_->setFixedWidth(ScaleByDpi(90, true));
-    status_->setText(QString::fromStdString(ZoomStatusText(doc_.Zoom)));
+    const QString text = QString::fromStdString(ZoomStatusText(doc_.Zoom));
+    // Its design width, or with a larger font what the text needs beside the panel's frame and
+    // indent (as wide as the widest choice's, 200 %, so that it does not change with each zoom).
+    const QMargins m = status_->contentsMargins();
+    const int room = m.left() + m.right() + 2 * status_->margin() + status_->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    int needed = 0;
+    for (const QString& t : {text, QString::fromStdString(ZoomStatusText(ZoomRatioTable[1]))})
+        needed = std::max(needed, status_->fontMetrics().horizontalAdvance(t) + room);
+    status_->setFixedWidth(std::max(ScaleByDpi(90, true), needed));
+    status_->setText(text);
     status_->show();
 }
 

@@ -167,8 +167,10 @@ void TDirectorySearchForm::BuildCommonControls() {
     chkOmissionAdrs->setObjectName("chkOmissionAdrs");
     chkOmissionAdrs->setChecked(true);
     connect(chkOmissionAdrs, &QCheckBox::toggled, this, [this] {
+        MarkChecked(*chkOmissionAdrs);
         if (!rows_.empty()) ShowRows();
     });
+    MarkChecked(*chkOmissionAdrs);
 
     auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(U(caption), this);

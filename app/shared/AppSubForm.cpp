@@ -6,8 +6,13 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +112,39 @@ QColor ReadableColour(const QColor& wanted, const QColor& background) {
 
 QColor CheckedCaptionColour(const QColor& window) { return ReadableColour(QColor(0, 0, 255), window); }
 
-QColor CheckedCaptionColour(const QWidget& caption) { return CheckedCaptionColour(caption.palette().color(QPalette::Window)); }
+namespace {
+
+// The colour the style fills a tab widget's pane with, as it draws it: invalid where it leaves the
+// pane to what lies under it.
+QColor TabPaneColour(const QTabWidget& tabs) {
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(&tabs);
+    option.rect = QRect(0, 0, 32, 32);
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    tabs.style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, &tabs);
+    painter.end();
+    const QColor middle = image.pixelColor(option.rect.center());
+    return middle.alpha() == 255 ? middle : QColor();
+}
+
+}  // namespace
+
+QColor CaptionBackground(const QWidget& caption) {
+    if (caption.autoFillBackground()) return caption.palette().color(caption.backgroundRole());
+    for (const QWidget* w = &caption; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        const QWidget* under = w->parentWidget();
+        // A tab widget's page lies on its stack of pages, over the pane.
+        const auto* tabs = qobject_cast<const QTabWidget*>(under->parentWidget());
+        if (tabs && tabs->indexOf(const_cast<QWidget*>(w)) >= 0)
+            if (const QColor pane = TabPaneColour(*tabs); pane.isValid()) return pane;
+        if (under->isWindow() || under->autoFillBackground()) return under->palette().color(under->backgroundRole());
+    }
+    return caption.palette().color(QPalette::Window);
+}
+
+QColor CheckedCaptionColour(const QWidget& caption) { return CheckedCaptionColour(CaptionBackground(caption)); }
 
 void MarkChecked(QAbstractButton& button) {
     button.setStyleSheet(button.isChecked() ? QStringLiteral("color: %1;").arg(CheckedCaptionColour(button).name())

@@ -42,8 +42,13 @@ QColor ReadableColour(const QColor& wanted, const QColor& background);
 // The blue of a checked box's or a chosen radio button's caption over window (the colour the caption
 // is drawn on): ReadableColour of pure blue.
 QColor CheckedCaptionColour(const QColor& window);
-// The same over the window colour of caption's palette.
+// The same over what caption is drawn on (CaptionBackground).
 QColor CheckedCaptionColour(const QWidget& caption);
+
+// The colour a control's caption is drawn on: that of the nearest widget under it that paints its
+// own background (its window, a widget that fills its background), or on a tab widget's page the
+// pane the style draws under the pages, which is not the window's colour.
+QColor CaptionBackground(const QWidget& caption);
 
 // A checked box or a chosen radio button shows its caption in blue (CheckedCaptionColour), any
 // other in the style's colour. Forms call it again whenever the button's state changes.

@@ -3,6 +3,7 @@
 #include "app/shared/WindowWatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -28,6 +29,18 @@
 namespace qv {
 
 namespace {
+
+// The work area of screen a window is kept on. On a screen Qt scales by a fraction (1.25 at 120 dots
+// per inch) the window's place and size and each side of its frame are rounded to the screen's
+// pixels apart, and together may carry the frame's far edges a pixel or two of the screen past
+// where the program placed them: there the right and bottom edges keep two of the program's pixels
+// free.
+QRect KeepingArea(const QScreen* screen) {
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect work = WindowWorkArea(screen);
+    const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
+    return scale == std::floor(scale) ? work : work.adjusted(0, 0, -2, -2);
+}
 
 // start kept on [workStart, workStart + workExtent): the far edge first, then the near edge, which
 // wins for an extent larger than the work area.
@@ -61,7 +74,7 @@ QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect
 namespace {
 
 void MoveCentred(QWidget& form, const QWidget* owner) {
-    const QRect workArea = WindowWorkArea(form.screen());
+    const QRect workArea = KeepingArea(form.screen());
     const QSize size = form.frameGeometry().size();
     QRect ownerRect;
     if (owner) ownerRect = owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
@@ -282,7 +295,9 @@ namespace {
 // What the window system adds round w's client area: its frame once it has one; before that, where
 // the program draws the title bar itself, what that bar and border will take.
 QSize FrameBorder(const QWidget& w) {
-    const QSize border = w.frameGeometry().size() - w.size();
+    const QWindow* window = w.windowHandle();
+    const QMargins m = window ? window->frameMargins() : QMargins();
+    const QSize border = window ? QSize(m.left() + m.right(), m.top() + m.bottom()) : w.frameGeometry().size() - w.size();
     return border.isEmpty() && ClientDrawsTitleBar() ? WindowFrameAllowance() : border;
 }
 
@@ -300,11 +315,14 @@ void KeepOnWorkArea(QWidget& w) {
         return;
     const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    const QRect workArea = WindowWorkArea(screen);
+    const QRect workArea = KeepingArea(screen);
     const QSize border = FrameBorder(w);
     const QSize least = w.minimumSize() + border;
     if (least.width() > workArea.width() || least.height() > workArea.height()) ScrollBodyToFit(w, workArea.size() - border);
-    const QRect frame(w.frameGeometry().topLeft(), w.size() + border);
+    const QWindow* window = w.windowHandle();
+    const QPoint corner = window ? w.geometry().topLeft() - QPoint(window->frameMargins().left(), window->frameMargins().top())
+                                 : w.frameGeometry().topLeft();
+    const QRect frame(corner, w.size() + border);
     const QRect kept = FrameOnWorkArea(frame, w.minimumSize() + border, workArea);
     // Moved first: a window manager that is asked for a new size of a window it has not placed yet
     // anew keeps the window's client where it was, frame or not.
@@ -336,11 +354,36 @@ public:
         if (!IsFramedWindow(w) || !w.property(kFramePending).toBool()) return;
         w.setProperty(kFramePending, false);
         KeepOnWorkArea(w);
+        KeepWhileTheFrameSettles(w);
     }
 
 private:
     static constexpr const char* kFramePending = "qvFramePending";
     static constexpr const char* kKeepQueued = "qvKeepQueued";
+
+    // A window manager may change a window's frame after it has framed it: once the keeping has made
+    // a window of fixed size resizable (its body scrolled), openbox gives it the grip along its foot,
+    // and the frame it was kept with grows past the work area's edge. For a while after the window
+    // is first activated, a frame that changes has the window kept again.
+    static void KeepWhileTheFrameSettles(QWidget& window) {
+        if (!window.windowHandle()) return;
+        auto* watch = new QTimer(&window);
+        watch->setInterval(50);
+        QPointer<QWidget> w = &window;
+        QObject::connect(watch, &QTimer::timeout, watch,
+                         [watch, w, margins = window.windowHandle()->frameMargins(), deadline = QDeadlineTimer(1500)]() mutable {
+                             if (!w || !w->windowHandle() || deadline.hasExpired()) {
+                                 watch->stop();
+                                 watch->deleteLater();
+                                 return;
+                             }
+                             const QMargins now = w->windowHandle()->frameMargins();
+                             if (now == margins) return;
+                             margins = now;
+                             KeepOnWorkArea(*w);
+                         });
+        watch->start();
+    }
 
     // One keeping queued at a time, however many resizes come before it runs.
     static void KeepLater(QWidget& window) {
@@ -388,7 +431,7 @@ void KeepWindowsOnWorkArea() {
 QSize MaxClientSize(const QWidget* form) {
     const QScreen* screen = form && form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    return WindowWorkArea(screen).size() - WindowFrameAllowance();
+    return KeepingArea(screen).size() - WindowFrameAllowance();
 }
 
 QSize WindowFrameAllowance() {

@@ -30,7 +30,8 @@ QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect
 
 // From now on every window (main windows, dialogs, tool windows) is kept on the work area of its
 // screen when it is shown, again when it is first activated, once the window manager has framed
-// it, and whenever the program resizes it while it is shown: whatever size and place it was given,
+// it, again when the window manager changes that frame soon after (a grip it adds once the window
+// may be resized), and whenever the program resizes it while it is shown: whatever size and place it was given,
 // a kept one or one for another screen, the window manager's frame included. A window whose layout
 // will not let it be that small gets its body scrolled first (ScrollBodyToFit). Call once, after
 // the application object exists.

@@ -33,10 +33,20 @@ std::size_t StoredNumberDigits() {
     return digits;
 }
 
-// The values of a line that a field's width cut, each counted once: by the conversion as it cuts
-// it, or by the table as it stores it.
-class FieldCuts {
+// The values of a line not stored as given: those a field's width cut, each counted once (by the
+// conversion as it cuts it, or by the table as it stores it), and those dropped, by why.
+class ValueTally {
 public:
+    // A value given (not blank) of which nothing is stored.
+    void Dropped(std::string_view given, TDroppedValue why) {
+        if (!TrimBlanks(given).empty()) ++dropped_[why];
+    }
+    // The digits of value, a value without any dropped.
+    std::string DigitsOf(std::string_view value) {
+        std::string digits = Digits(value);
+        if (digits.empty()) Dropped(value, TDroppedValue::NoDigits);
+        return digits;
+    }
     // value cut to width CP932 bytes, without splitting a character.
     std::string Bytes(std::string_view value, std::size_t width) {
         std::string kept = cp932::CutBytes(value, width);
@@ -53,7 +63,7 @@ public:
     // The digits of a number, for the rewrite of old numbers, which works on thirteen. The field
     // keeps fewer: a number longer than that is cut, here or as it is stored, whatever the case.
     std::string NumberDigits(std::string_view value) {
-        std::string digits = Digits(value);
+        std::string digits = DigitsOf(value);
         if (digits.size() > StoredNumberDigits()) Cut();
         if (digits.size() > 13) digits.resize(13);
         return digits;
@@ -65,6 +75,7 @@ public:
         valueCut_ = false;
     }
     int Count() const { return count_; }
+    const TDroppedValues& Drops() const { return dropped_; }
 
 private:
     void Cut() {
@@ -73,6 +84,7 @@ private:
     }
     int count_ = 0;
     bool valueCut_ = false;  // the value now being converted was cut
+    TDroppedValues dropped_;
 };
 
 // A word's CP932 spelling, made once: every line of an import asks for the same few.
@@ -90,20 +102,20 @@ bool OneOf(std::string_view v, std::initializer_list<const char*> utf8Words) {
     return false;
 }
 
-std::string TelNumber(std::string_view value, TDateTime now, FieldCuts& cuts) {
+std::string TelNumber(std::string_view value, TDateTime now, ValueTally& cuts) {
     const std::string digits = cuts.NumberDigits(value);
     return digits.empty() ? digits : RewriteOldTelNumber(digits, now, 13);
 }
 
-std::string WideHex(std::string_view value, std::size_t cut, FieldCuts& cuts) {
+std::string WideHex(std::string_view value, std::size_t cut, ValueTally& cuts) {
     return cuts.Head(EncodeWideHex(cp932::ToWide(value)), cut);
 }
 
 std::string Cipher(std::string_view plain, const TImportContext& ctx) { return EncryptStr(plain, ctx.protectKey).substr(0, 34); }
-std::string MyNumberField(std::string_view value, const TImportContext& ctx, FieldCuts& cuts) {
-    return Cipher(cuts.Bytes(Digits(value), 13), ctx);
+std::string MyNumberField(std::string_view value, const TImportContext& ctx, ValueTally& cuts) {
+    return Cipher(cuts.Bytes(cuts.DigitsOf(value), 13), ctx);
 }
-std::string ProtectMemoField(std::string_view value, const TImportContext& ctx, FieldCuts& cuts) {
+std::string ProtectMemoField(std::string_view value, const TImportContext& ctx, ValueTally& cuts) {
     return EncryptStr(cuts.Bytes(value, 60), ctx.protectKey).substr(0, 130);
 }
 
@@ -117,30 +129,42 @@ std::string TabsToCrLf(std::string_view s) {
 }
 
 // Items 15 and 16.
-std::int32_t Position(std::string_view value) {
+std::int32_t Position(std::string_view value, ValueTally& tally) {
     const std::string v = Trim(value);
-    if (v.empty() || v == "0" || v.size() > 10) return 0;
+    if (v.empty() || v == "0") return 0;
+    if (v.size() > 10) {
+        tally.Dropped(v, TDroppedValue::NotValid);
+        return 0;
+    }
     long long n = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || end != v.data() + v.size())
         throw EImportValueError(Sjis("緯度経度が数値ではありません"));
-    return n <= 2147483647LL ? static_cast<std::int32_t>(n) : 0;
-}
-
-// Item 77: the value read as hexadecimal.
-std::int32_t SymbolColor(std::string_view value) {
-    const std::string v = Trim(value);
-    std::uint32_t n = 0;
-    if (v.empty() || v.size() > 8) return kDefaultSymbolColor;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, 16);
-    if (ec != std::errc() || end != v.data() + v.size()) return kDefaultSymbolColor;
+    if (n > 2147483647LL) {
+        tally.Dropped(v, TDroppedValue::NotValid);
+        return 0;
+    }
     return static_cast<std::int32_t>(n);
 }
 
-std::string SymbolMark(std::string_view value) {
+// Item 77: the value read as hexadecimal.
+std::int32_t SymbolColor(std::string_view value, ValueTally& tally) {
+    const std::string v = Trim(value);
+    std::uint32_t n = 0;
+    if (v.empty()) return kDefaultSymbolColor;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, 16);
+    if (v.size() > 8 || ec != std::errc() || end != v.data() + v.size()) {
+        tally.Dropped(v, TDroppedValue::NotValid);
+        return kDefaultSymbolColor;
+    }
+    return static_cast<std::int32_t>(n);
+}
+
+std::string SymbolMark(std::string_view value, ValueTally& tally) {
     const std::string v = Trim(value);
     for (const std::string& mark : SymbolMarks())
         if (v == mark) return v;
+    tally.Dropped(v, TDroppedValue::NotAChoice);
     return {};
 }
 
@@ -186,7 +210,7 @@ struct AddressParts {
     bool step2 = false, step3 = false;  // whether there was something for Adrs2 / Adrs3
 };
 
-AddressParts SplitAddress(const TImportValues& v, FieldCuts& cuts) {
+AddressParts SplitAddress(const TImportValues& v, ValueTally& cuts) {
     AddressParts a;
     std::string overflow;
     const std::string first = Trim(v[10]);
@@ -229,20 +253,39 @@ int JointNamed(std::u16string_view v, const std::array<std::u16string, 5>& joint
     return 0;
 }
 
-bool IsPrinted(std::string_view trimmed) { return OneOf(trimmed, {"印刷"}) || trimmed == "1"; }
+// The words an item of choices reads, each with the value it stands for.
+struct ChoiceWord {
+    const char* utf8;
+    int value;
+};
+using Choices = std::initializer_list<ChoiceWord>;
+constexpr Choices kPrivCorpWords = {{"個人", 1}, {"1", 1}, {"会社", 0}, {"法人", 0}, {"0", 0}};
+constexpr Choices kIgnoreNameWords = {{"印刷する", 0}, {"0", 0}, {"印刷しない", 1}, {"未印刷", 1}, {"1", 1}};
+constexpr Choices kPrintFlagWords = {{"印刷", 1}, {"1", 1}, {"0", 0}};
+constexpr Choices kPrintTargetWords = {{"指定なし", 0}, {"0", 0}, {"印刷対象", 1}, {"1", 1}, {"印刷除外", 2}, {"2", 2}};
 
-// Update mode: print flags, true / false / no change.
-std::optional<bool> PrintFlag(std::string_view value) {
+// The value the word value (trimmed) stands for among words; nullopt for a blank value, and for
+// any other word, which is dropped.
+std::optional<int> Choice(std::string_view value, Choices words, ValueTally& tally) {
+    if (value.empty()) return std::nullopt;
+    for (const ChoiceWord& w : words)
+        if (value == SjisWord(w.utf8)) return w.value;
+    tally.Dropped(value, TDroppedValue::NotAChoice);
+    return std::nullopt;
+}
+
+// Update mode: print flags, true / false / no change (a word that is none of the flag's).
+std::optional<bool> PrintFlag(std::string_view value, ValueTally& tally) {
     const std::string v = Trim(value);
-    if (IsPrinted(v)) return true;
-    if (v.empty() || v == "0") return false;
+    if (v.empty()) return false;
+    if (const auto c = Choice(v, kPrintFlagWords, tally)) return *c != 0;
     return std::nullopt;
 }
 
 // The writes of update mode: each field only when the value differs.
 class EntrySink {
 public:
-    EntrySink(table::Table& t, FieldCuts& cuts) : t_(t), cuts_(cuts) {}
+    EntrySink(table::Table& t, ValueTally& cuts) : t_(t), cuts_(cuts) {}
     // The table cuts a text to its field's width.
     void Text(std::string_view field, std::string_view v) {
         std::string stored = t_.GetString(field);
@@ -276,7 +319,7 @@ public:
 
 private:
     table::Table& t_;
-    FieldCuts& cuts_;
+    ValueTally& cuts_;
     bool changed_ = false;
 };
 
@@ -294,6 +337,16 @@ constexpr PlainText kPlainTexts[] = {
 };
 
 }  // namespace
+
+std::string DroppedValueReason(TDroppedValue why) {
+    switch (why) {
+    case TDroppedValue::NoDigits: return Sjis("数字のない番号・日付");
+    case TDroppedValue::NotFound: return Sjis("登録されていないグループ・差出人・連名の値");
+    case TDroppedValue::NotAChoice: return Sjis("指定できる語でない値");
+    case TDroppedValue::NotValid: return Sjis("範囲外の緯度経度・色・日時");
+    }
+    return {};
+}
 
 std::string ImportMemoText(std::string_view value) {
     const std::string v = Trim(value);
@@ -345,70 +398,87 @@ void SetPlainText(TAdrsRecord& r, int item, std::string_view v) {
 
 }  // namespace
 
-void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& r, int* cutValues) {
-    FieldCuts cuts;
+void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& r, int* cutValues, TDroppedValues* dropped) {
+    ValueTally cuts;
     ClearAdrsRecord(r);
-    r.Group = GroupIndex(Trim(v[1]), ctx).value_or(0);
+    {
+        const std::string g = Trim(v[1]);
+        const std::optional<int> group = GroupIndex(g, ctx);
+        if (!group) cuts.Dropped(g, TDroppedValue::NotFound);
+        r.Group = group.value_or(0);
+    }
     r.CustomCode = cuts.Bytes(Trim(v[2]), 20);
     r.Tel = TelNumber(v[3], ctx.now, cuts);
     r.TelDiv = TelDiv(v[4]);
     r.Fax = TelNumber(v[5], ctx.now, cuts);
-    r.PubDate = cuts.Head(Digits(v[6]), 8);
+    r.PubDate = cuts.Head(cuts.DigitsOf(v[6]), 8);
     r.Portable1 = cuts.NumberDigits(v[7]);
     r.Portable2 = cuts.NumberDigits(v[8]);
-    r.Pos = cuts.Head(Digits(v[9]), 7);
+    r.Pos = cuts.Head(cuts.DigitsOf(v[9]), 7);
     const AddressParts a = SplitAddress(v, cuts);
     r.Tdfkn = a.tdfkn;
     r.Adrs1 = a.adrs1;
     r.Adrs2 = a.adrs2;
     r.Adrs3 = a.adrs3;
     r.JisCode = cuts.Bytes(Trim(v[14]), 5);
-    r.Latitude = Position(v[15]);
-    r.Longitude = Position(v[16]);
-    r.PrivCorp = !(OneOf(Trim(v[17]), {"会社", "法人"}) || Trim(v[17]) == "0");
+    r.Latitude = Position(v[15], cuts);
+    r.Longitude = Position(v[16], cuts);
+    r.PrivCorp = Choice(Trim(v[17]), kPrivCorpWords, cuts).value_or(1) != 0;
     r.MyNumber = MyNumberField(v[18], ctx, cuts);
     for (const PlainText& p : kPlainTexts) SetPlainText(r, p.item, cuts.Bytes(Trim(v[std::size_t(p.item)]), p.addCut));
     r.NameKanji = WideHex(Trim(v[24]), 75, cuts);
-    {
-        const std::string ig = Trim(v[27]);
-        r.IgnoreName = OneOf(ig, {"印刷しない", "未印刷"}) || ig == "1";
-    }
+    r.IgnoreName = Choice(Trim(v[27]), kIgnoreNameWords, cuts).value_or(0) != 0;
     std::array<std::u16string, 5> jointNames;
     for (std::size_t n = 0; n < 5; ++n) {
         r.Joint[n] = WideHex(v[31 + n], 55, cuts);
         const std::string name = Trim(v[31 + n]);
         jointNames[n] = cp932::ToWide(name);
-        if (name.empty()) continue;
+        if (name.empty()) {
+            // A joint's honorific, number or print flag without the joint: nowhere to go.
+            for (const std::size_t item : {36 + n, 41 + n, 48 + n}) cuts.Dropped(v[item], TDroppedValue::NotFound);
+            continue;
+        }
         r.JointHonor[n] = cuts.Bytes(Trim(v[36 + n]), 10);
         r.JointMyNumber[n] = MyNumberField(v[41 + n], ctx, cuts);
-        r.JointPrints[n] = IsPrinted(Trim(v[48 + n]));
+        r.JointPrints[n] = Choice(Trim(v[48 + n]), kPrintFlagWords, cuts).value_or(0) != 0;
     }
     {
         const std::string owner = Trim(v[46]);
-        if (owner.empty() || owner == Trim(v[24]) || OneOf(owner, {"本人"}) || owner == "0") r.JointOwner = 0;
-        else r.JointOwner = JointNamed(cp932::ToWide(owner), jointNames);
+        if (owner.empty() || owner == Trim(v[24]) || OneOf(owner, {"本人"}) || owner == "0") {
+            r.JointOwner = 0;
+        } else {
+            r.JointOwner = JointNamed(cp932::ToWide(owner), jointNames);
+            if (r.JointOwner == 0) cuts.Dropped(owner, TDroppedValue::NotFound);
+        }
     }
-    r.JointPrint = IsPrinted(Trim(v[47]));
+    r.JointPrint = Choice(Trim(v[47]), kPrintFlagWords, cuts).value_or(0) != 0;
+    r.PrintTarget = Choice(Trim(v[53]), kPrintTargetWords, cuts).value_or(0);
     {
-        const std::string t = Trim(v[53]);
-        r.PrintTarget = (OneOf(t, {"印刷対象"}) || t == "1") ? 1 : (OneOf(t, {"印刷除外"}) || t == "2") ? 2 : 0;
+        const std::string sender = Trim(v[54]);
+        const std::optional<std::int32_t> id = SenderOf(sender, ctx);
+        if (!id) cuts.Dropped(sender, TDroppedValue::NotFound);
+        r.Sender = id.value_or(0);
     }
-    r.Sender = SenderOf(Trim(v[54]), ctx).value_or(0);
     for (std::size_t n = 0; n < 8; ++n) r.Keyword[n] = cuts.Bytes(v[55 + n], 100);
     r.Note = MemoLines(v[63]);
     for (std::size_t n = 0; n < 10; ++n) r.ProtectMemo[n] = ProtectMemoField(v[64 + n], ctx, cuts);
     r.ProtectNote = cuts.Bytes(TabsToCrLf(Trim(v[74])), 1000);
     r.ExtLink = MemoLines(v[75]);
-    r.SymbolMark = SymbolMark(v[76]);
-    r.SymbolColor = SymbolColor(v[77]);
+    r.SymbolMark = SymbolMark(v[76], cuts);
+    r.SymbolColor = SymbolColor(v[77], cuts);
     {
         const std::string date = Digits(v[78]);
         std::string time = Digits(v[79]);
         std::optional<TDateTime> when;
         if (date.size() > 7) {
-            if (time.size() < 6) time = "000000";
+            // A date without a time of its own is the start of its day.
+            const bool noTime = time.size() < 6;
+            if (noTime) time = "000000";
             when = Moment(date, time);
+            if (when && noTime) cuts.Dropped(v[79], TDroppedValue::NotValid);
         }
+        if (!when)
+            for (const std::size_t item : {78, 79}) cuts.Dropped(v[item], TDroppedValue::NotValid);
         r.AddDateTime = when ? *when : WithoutMilliseconds(ctx.now);
         r.UpdDateTime = ctx.now;
     }
@@ -419,6 +489,7 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
     r.JisCode = cp932::CutBytes(r.JisCode.str(), 5);
     r.KajoCode = cp932::CutBytes(r.KajoCode.str(), 6);
     if (cutValues) *cutValues = cuts.Count();
+    if (dropped) *dropped = cuts.Drops();
 }
 
 void SupplementAddress(const TImportContext& ctx, TAdrsRecord& r) {
@@ -442,8 +513,8 @@ void SupplementAddress(const TImportContext& ctx, TAdrsRecord& r) {
 }
 
 bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const TImportContext& ctx, table::Table& t,
-                  int* cutValues) {
-    FieldCuts cuts;
+                  int* cutValues, TDroppedValues* dropped) {
+    ValueTally cuts;
     EntrySink s(t, cuts);
     auto has = [&](int item) { return assign.Assigned(item); };
     auto val = [&](int item) -> const std::string& { return v[std::size_t(item)]; };
@@ -452,21 +523,21 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         const std::string g = Trim(val(1));
         if (g.empty()) s.Int("Group", 0);
         else if (const auto i = GroupIndex(g, ctx)) s.Int("Group", *i);
+        else cuts.Dropped(g, TDroppedValue::NotFound);
     }
     if (has(2)) s.Text("CustomCode", Trim(val(2)));
     if (has(3)) s.Text("Tel", TelNumber(val(3), ctx.now, cuts));
     if (has(4)) s.Int("TelDiv", TelDiv(val(4)));
     if (has(5)) s.Text("Fax", TelNumber(val(5), ctx.now, cuts));
     if (has(6)) {
-        const std::string d = Digits(val(6));
-        if (d.size() > 5) {
-            const int y = Num(d, 0, 4), mo = Num(d, 4, 2);
-            if (y >= 1 && mo >= 1 && mo <= 12) s.Text("PubDate", d.substr(0, 6));
-        }
+        const std::string d = cuts.DigitsOf(val(6));
+        const bool valid = d.size() > 5 && Num(d, 0, 4) >= 1 && Num(d, 4, 2) >= 1 && Num(d, 4, 2) <= 12;
+        if (valid) s.Text("PubDate", d.substr(0, 6));
+        else if (!d.empty()) cuts.Dropped(val(6), TDroppedValue::NotValid);
     }
     if (has(7)) s.Text("Portable1", cuts.NumberDigits(val(7)));
     if (has(8)) s.Text("Portable2", cuts.NumberDigits(val(8)));
-    if (has(9)) s.Text("Pos", cuts.Head(Digits(val(9)), 7));
+    if (has(9)) s.Text("Pos", cuts.Head(cuts.DigitsOf(val(9)), 7));
     {
         const AddressParts a = SplitAddress(v, cuts);
         if (has(10)) {
@@ -479,20 +550,14 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
     for (const PlainText& p : kPlainTexts)
         if (has(p.item)) s.Text(p.field, Trim(val(p.item)));
     if (has(14)) s.Text("JisCode", Trim(val(14)));
-    if (has(15)) s.Int("Latitude", Position(val(15)));
-    if (has(16)) s.Int("Longitude", Position(val(16)));
-    if (has(17)) {
-        const std::string c = Trim(val(17));
-        if (OneOf(c, {"個人"}) || c == "1") s.Bool("PrivCorp", true);
-        else if (OneOf(c, {"会社", "法人"}) || c == "0") s.Bool("PrivCorp", false);
-    }
+    if (has(15)) s.Int("Latitude", Position(val(15), cuts));
+    if (has(16)) s.Int("Longitude", Position(val(16), cuts));
+    if (has(17))
+        if (const auto c = Choice(Trim(val(17)), kPrivCorpWords, cuts)) s.Bool("PrivCorp", *c != 0);
     if (has(18)) s.Text("MyNumber", MyNumberField(val(18), ctx, cuts));
     if (has(24)) s.Text("NameKanji", WideHex(Trim(val(24)), 75, cuts));
-    if (has(27)) {
-        const std::string ig = Trim(val(27));
-        if (OneOf(ig, {"印刷する"}) || ig == "0") s.Bool("IgnoreName", false);
-        else if (OneOf(ig, {"印刷しない", "未印刷"}) || ig == "1") s.Bool("IgnoreName", true);
-    }
+    if (has(27))
+        if (const auto c = Choice(Trim(val(27)), kIgnoreNameWords, cuts)) s.Bool("IgnoreName", *c != 0);
     for (int n = 1; n <= 5; ++n)
         if (has(30 + n)) s.Text(NumberedField("Joint", n), WideHex(Trim(val(30 + n)), 55, cuts));
     // The joints as they now stand decide what belongs to them.
@@ -500,6 +565,9 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
     for (int n = 1; n <= 5; ++n) {
         joints[std::size_t(n - 1)] = DecodeWideHex(TrimBlanks(t.GetString(NumberedField("Joint", n))));
         if (joints[std::size_t(n - 1)].empty()) {
+            // A joint's honorific, number or print flag without the joint: nowhere to go.
+            for (const int item : {35 + n, 40 + n, 47 + n})
+                if (has(item)) cuts.Dropped(val(item), TDroppedValue::NotFound);
             s.Text(NumberedField("JointHonor", n), "");
             s.Text(NumberedField("JointMyNumber", n), "");
             s.Bool(NumberedField("JointPrint", n), false);
@@ -508,7 +576,7 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         if (has(35 + n)) s.Text(NumberedField("JointHonor", n), Trim(val(35 + n)));
         if (has(40 + n)) s.Text(NumberedField("JointMyNumber", n), MyNumberField(val(40 + n), ctx, cuts));
         if (has(47 + n))
-            if (const auto f = PrintFlag(val(47 + n))) s.Bool(NumberedField("JointPrint", n), *f);
+            if (const auto f = PrintFlag(val(47 + n), cuts)) s.Bool(NumberedField("JointPrint", n), *f);
     }
     if (has(46)) {
         const std::string owner = Trim(val(46));
@@ -517,20 +585,18 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
             const std::u16string name = DecodeWideHex(TrimBlanks(t.GetString("NameKanji")));
             if (w == name || OneOf(owner, {"本人"}) || owner == "0") s.Int("JointOwner", 0);
             else if (const int n = JointNamed(w, joints)) s.Int("JointOwner", n);
+            else cuts.Dropped(owner, TDroppedValue::NotFound);
         }
     }
     if (has(47))
-        if (const auto f = PrintFlag(val(47))) s.Bool("JointPrint", *f);
-    if (has(53)) {
-        const std::string p = Trim(val(53));
-        if (OneOf(p, {"指定なし"}) || p == "0") s.Int("PrintTarget", 0);
-        else if (OneOf(p, {"印刷対象"}) || p == "1") s.Int("PrintTarget", 1);
-        else if (OneOf(p, {"印刷除外"}) || p == "2") s.Int("PrintTarget", 2);
-    }
+        if (const auto f = PrintFlag(val(47), cuts)) s.Bool("JointPrint", *f);
+    if (has(53))
+        if (const auto c = Choice(Trim(val(53)), kPrintTargetWords, cuts)) s.Int("PrintTarget", *c);
     if (has(54)) {
         const std::string sender = Trim(val(54));
         if (sender.empty()) s.Int("Sender", 0);
         else if (const auto id = SenderOf(sender, ctx)) s.Int("Sender", *id);
+        else cuts.Dropped(sender, TDroppedValue::NotFound);
     }
     for (int n = 1; n <= 8; ++n)
         if (has(54 + n)) s.Text(NumberedField("Keyword", n), cuts.Bytes(Trim(val(54 + n)), 100));
@@ -539,14 +605,20 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         if (has(63 + n)) s.Text(NumberedField("ProtectMemo", n), ProtectMemoField(val(63 + n), ctx, cuts));
     if (has(74)) s.Text("ProtectNote", cuts.Bytes(TabsToCrLf(Trim(val(74))), 1000));
     if (has(75)) s.Text("ExtLink", ImportMemoText(val(75)));
-    if (has(76)) s.Text("SymbolMark", SymbolMark(val(76)));
-    if (has(77)) s.Int("SymbolColor", SymbolColor(val(77)));
-    if (has(78) && has(79)) {
+    if (has(76)) s.Text("SymbolMark", SymbolMark(val(76), cuts));
+    if (has(77)) s.Int("SymbolColor", SymbolColor(val(77), cuts));
+    if (has(78) || has(79)) {
+        // The moment of the entry is written only from a date and a time together.
         const std::string date = Digits(val(78)), time = Digits(val(79));
-        if (date.size() > 7 && time.size() > 5)
-            if (const auto when = Moment(date, time)) s.Moment("AddDateTime", *when);
+        std::optional<TDateTime> when;
+        if (has(78) && has(79) && date.size() > 7 && time.size() > 5) when = Moment(date, time);
+        if (when) s.Moment("AddDateTime", *when);
+        else
+            for (const int item : {78, 79})
+                if (has(item)) cuts.Dropped(val(item), TDroppedValue::NotValid);
     }
     if (cutValues) *cutValues = cuts.Count();
+    if (dropped) *dropped = cuts.Drops();
     if (!s.Changed()) return false;
     t.SetDateTime("UpdDateTime", ctx.now);
     return true;

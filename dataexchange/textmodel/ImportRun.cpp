@@ -291,6 +291,7 @@ private:
     int readCount_ = 0;
     int recordCount_ = 0;
     int lineCuts_ = 0;  // the current line's values cut to their field's width
+    TDroppedValues lineDrops_;  // the current line's values not stored
     bool errorFileWritten_ = false;
     std::set<THistoryData*> changed_;
     // The fields an added entry writes, by number.
@@ -334,10 +335,12 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
         while (reader.Next(line)) {
             ++readCount_;
             lineCuts_ = 0;
+            lineDrops_.clear();
             const int code = Line(line);
             if (code == kImportDone) {
                 ++out.doneCount;
                 out.cutValues += lineCuts_;
+                for (const auto& [why, n] : lineDrops_) out.droppedValues[why] += n;
             } else if (code == kImportLimit) {
                 break;
             } else {
@@ -368,6 +371,7 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
         out.doneCount = 0;
         out.refused.clear();
         out.cutValues = 0;
+        out.droppedValues.clear();
         return out;
     }
     out.readCount = readCount_;
@@ -444,7 +448,7 @@ int Runner::AddEntry() {
         default: break;
         }
         TAdrsRecord& r = record_;
-        BuildEntry(values_, job_.ctx, r, &lineCuts_);
+        BuildEntry(values_, job_.ctx, r, &lineCuts_, &lineDrops_);
         t_.Append();
         const bool stored = Stored([&] {
             const Fields& f = *fields_;
@@ -505,7 +509,7 @@ int Runner::UpdateEntry() {
         t_.SetIndexName("");
         if (!t_.FindKey({*recNo})) return kImportOther;
         t_.Edit();
-        if (!ApplyToEntry(values_, a_, job_.ctx, t_, &lineCuts_)) {
+        if (!ApplyToEntry(values_, a_, job_.ctx, t_, &lineCuts_, &lineDrops_)) {
             t_.Cancel();
             return kImportSame;
         }

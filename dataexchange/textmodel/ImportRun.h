@@ -123,6 +123,8 @@ struct TImportOutcome {
     std::map<int, int> refused;
     // The values of the lines stored that were stored cut to their field's width.
     int cutValues = 0;
+    // The values of the lines stored that were not stored at all, by why.
+    TDroppedValues droppedValues;
     // Lists changed by the run whose file could not be written after the commit.
     std::vector<std::filesystem::path> unsavedHistories;
 };

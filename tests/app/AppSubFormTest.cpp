@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPalette>
+#include <QTabWidget>
 
 #include "app/shared/AppSubForm.h"
 
@@ -123,6 +124,43 @@ TEST(CheckedCaption, ADisabledCaptionLooksDisabled) {
         EXPECT_EQ(box->palette().color(QPalette::Disabled, QPalette::WindowText),
                   parent.palette().color(QPalette::Disabled, QPalette::WindowText))
             << "checked " << checked;
+    }
+}
+
+// A checked caption on a tab widget's page reads on the pane the style draws there, which on a
+// dark palette is lighter than the window (Fusion draws it from the button colour): marked through
+// the style sheet or through the palette, the blue reads on what is drawn under it.
+TEST(CheckedCaption, ReadsOnATabPagesPane) {
+    QTabWidget tabs;
+    QPalette dark = tabs.palette();
+    dark.setColor(QPalette::Window, QColor(QRgb(0x222020)));
+    dark.setColor(QPalette::Button, QColor(QRgb(0x555555)));
+    dark.setColor(QPalette::WindowText, QColor(QRgb(0xdddddd)));
+    tabs.setPalette(dark);
+    auto* page = new QWidget;
+    auto* byStyleSheet = new QCheckBox(QStringLiteral("代表電話"), page);
+    auto* byPalette = new QCheckBox(QStringLiteral("代表電話"), page);
+    byPalette->move(0, 40);
+    tabs.addTab(page, QStringLiteral("基本"));
+    tabs.resize(300, 200);
+    for (QCheckBox* b : {byStyleSheet, byPalette}) {
+        b->setChecked(true);
+        b->resize(b->sizeHint());
+    }
+    tabs.show();
+    QApplication::processEvents();
+    MarkChecked(*byStyleSheet);
+    ShowCaptionChecked(*byPalette, true);
+    const QImage drawn = tabs.grab().toImage();
+    for (QCheckBox* b : {byStyleSheet, byPalette}) {
+        SCOPED_TRACE(b == byStyleSheet ? "MarkChecked" : "ShowCaptionChecked");
+        b->ensurePolished();
+        // What lies under the caption: the colour of the point just past its right end.
+        const QPoint past = b->mapTo(&tabs, QPoint(b->width() + 2, b->height() / 2));
+        const QColor under = drawn.pixelColor(past);
+        EXPECT_EQ(CaptionBackground(*b), under);
+        const QColor text = b->palette().color(QPalette::WindowText);
+        EXPECT_GE(ContrastRatio(text, under), 4.5) << text.name().toStdString() << " on " << under.name().toStdString();
     }
 }
 

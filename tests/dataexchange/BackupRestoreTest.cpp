@@ -29,6 +29,7 @@
 #include "app/books/DBInfo.h"
 #include "platform/testing/DeadTemporary.h"
 #include "app/shared/DestinationWork.h"
+#include "app/shared/WorkArea.h"
 #include "app/install/DirData.h"
 #include "platform/testing/FailingFileOpen.h"
 #include "platform/testing/FileBytes.h"
@@ -609,8 +610,8 @@ TEST_F(Restore, DeletedEntriesComeBackAndTheOpenBookIsReopened) {
 
 // Both wizards are sized once, for their widest page: from the folder page to the sizes and on to
 // the result, 次へ and the run button stay where they were, whether the folder is the one proposed
-// (shown whole, however much longer than the folder edits) or one typed longer still (shown
-// shortened in the middle, whole in its tool tip).
+// or one typed longer still (either shown shortened in the middle where longer than the panel,
+// whole in its tool tip).
 TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
     const fs::path longFolder = tmp.path() / ("取引先の控え_" + std::string(90, 'x')) / "2024年12月";
     fs::create_directories(longFolder);
@@ -624,6 +625,12 @@ TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
     const auto inside = [](const QLabel& panel) {
         const QWidget& wizard = *panel.window();
         return QRect(panel.mapTo(&wizard, QPoint(0, 0)), panel.size()).right() < wizard.width();
+    };
+    // A folder longer than its panel shows its start and its end round "…", and all it shows fits.
+    const auto showsShortened = [](const QLabel& panel, const QString& folder) {
+        const QStringList parts = panel.text().split(QChar(0x2026));
+        return parts.size() == 2 && folder.startsWith(parts[0]) && folder.endsWith(parts[1]) && !parts[0].isEmpty() &&
+               panel.fontMetrics().horizontalAdvance(panel.text()) <= panel.contentsRect().width();
     };
     const auto settled = [] {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -642,7 +649,7 @@ TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
             settled();
             EXPECT_EQ(sizeOf(wizard), first) << "the sizes page";
             EXPECT_EQ(wizard.pnlDest->toolTip(), dest);
-            EXPECT_EQ(wizard.pnlDest->text() == dest, !typedLong) << wizard.pnlDest->text().toStdString();
+            EXPECT_TRUE(showsShortened(*wizard.pnlDest, dest)) << wizard.pnlDest->text().toStdString();
             EXPECT_TRUE(inside(*wizard.pnlDest));
             ScriptedMessageBox boxes;
             boxes.QueueAnswers({IDYES, IDYES});  // back up, make the folder
@@ -672,6 +679,70 @@ TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
             EXPECT_EQ(sizeOf(wizard), first) << "the result page";
         }
     }
+}
+
+// The wizards' size comes from their rows, never from a folder's path: with a data folder of 96
+// characters (which the backup proposes to write into, and the restore to restore into) and a
+// backup as long to restore from, each page of either wizard is as large as with a short data folder, and the
+// wizard with its frame fits the work area of a 1024 x 600 screen (of 1366 x 768 at 16 points).
+TEST_F(Restore, TheWizardsSizeIsTheSameWhateverTheFoldersPath) {
+    const QFont wasFont = QApplication::font();
+    FakeSpace space;
+    const auto settled = [] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    // A backup in a folder of a long name, which the restore is to take.
+    const fs::path longBackup = tmp.path() / std::string(90, 'b');
+    fs::create_directories(longBackup);
+    ASSERT_TRUE(AllCopied(RunBackup(longBackup)));
+    // Each page's size, page after page, for the data folder data.
+    const auto pageSizes = [&](const fs::path& data, bool restore) {
+        SetDataPath(data.string() + "/");
+        std::vector<std::pair<int, int>> sizes;
+        std::unique_ptr<QDialog> wizard;
+        if (restore) {
+            auto* r = new TRestoreData(space, nullptr, [] { return true; });
+            wizard.reset(r);
+            r->edtSource->setText(QString::fromStdString(longBackup.string()));
+            r->show();
+            settled();
+            sizes.emplace_back(r->width(), r->height());
+            EXPECT_TRUE(r->btnNextClick());
+        } else {
+            auto* b = new TBackupData(space);
+            wizard.reset(b);
+            b->show();
+            settled();
+            sizes.emplace_back(b->width(), b->height());
+            EXPECT_TRUE(b->btnNextClick());
+        }
+        settled();
+        sizes.emplace_back(wizard->width(), wizard->height());
+        return sizes;
+    };
+    const fs::path shortData = tmp.path() / "d";
+    const std::size_t base = (tmp.path() / "").string().size();
+    // Ten characters, and as many d as make the whole 96.
+    const fs::path longData = tmp.path() / ("データ保存フォルダー" + std::string(96 - base - 10, 'd'));
+    ASSERT_EQ(QString::fromStdString(longData.string()).size(), 96);
+    for (const fs::path& d : {shortData, longData}) fs::create_directory_symlink(Data(), d);
+    const struct {
+        int points;  // 0: the default font
+        QSize screen;
+    } cases[] = {{0, {1024, 600}}, {16, {1366, 768}}};
+    for (const auto& c : cases) {
+        QFont font = wasFont;
+        if (c.points) font.setPointSize(c.points);
+        QApplication::setFont(font);
+        for (const bool restore : {false, true}) {
+            SCOPED_TRACE(std::string(restore ? "復元" : "バックアップ") + " at " + std::to_string(c.points) + " points");
+            const auto shortSizes = pageSizes(shortData, restore);
+            const auto longSizes = pageSizes(longData, restore);
+            EXPECT_EQ(longSizes, shortSizes) << "(width, height) of each page";
+            for (const auto& [width, height] : longSizes) EXPECT_LE(width + kWindowFrameAllowance.width(), c.screen.width());
+        }
+    }
+    QApplication::setFont(wasFont);
 }
 
 TEST_F(Restore, IntoAnotherFolderTheDataFolderCanMove) {

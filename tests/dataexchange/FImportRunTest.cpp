@@ -202,6 +202,18 @@ TEST_F(ImportButton, TheCompletionCountsEachKindOfRefusedLineAndTheValuesCut) {
     EXPECT_EQ(Rows(), 2);
 }
 
+// A line that repeats the header (as a file joined from two holds one): its 「電話番号」 in the number's
+// column is no number, and the box says the value was not stored, and why.
+TEST_F(ImportButton, TheCompletionCountsAValueNotStored) {
+    LoadForAdding(Sjis("顧客コード,電話番号\r\nA1,03-1234-5678\r\nA2,電話番号\r\n"), 3);
+    boxes.QueueAnswers({IDYES, IDOK});
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : 2 件  \r\n登録件数 : 2 件  "
+                                "\r\n\r\n登録しなかった値 : 1 件  "
+                                "\r\n　数字のない番号・日付 : 1 件  "))
+        << boxes.TextUtf8(1);
+}
+
 // A file of a sane first line and one huge line after it, made sparse so that the test writes
 // nothing to the disc: refused with the line's number before the run copies or touches the book.
 TEST_F(ImportButton, AHugeLineRefusesTheFileBeforeTheRun) {

@@ -120,6 +120,7 @@ TEST(FileExportRoundTrip, TheImportBringsTheExportedFieldsBack) {
     const TImportOutcome outcome = RunImport(reader, *dest, job);
     ASSERT_EQ(outcome.status, TImportOutcome::Completed);
     ASSERT_EQ(outcome.doneCount, static_cast<int>(entries.size()));
+    EXPECT_TRUE(outcome.droppedValues.empty()) << "a value the export wrote is not one the import takes";
 
     // Every field the export writes, compared as the table gives it.
     std::vector<table::FieldDef> fields;

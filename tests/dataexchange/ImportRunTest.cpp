@@ -530,6 +530,48 @@ TEST_F(ImportBook, ANumberLongerThanItsFieldIsOneValueCut) {
     }
 }
 
+// A value of which nothing is stored is counted with why, in the lines stored: a header line not
+// marked as one (「電話番号」 in the number's column), a group and a sender the book does not have, a
+// joint's honorific without the joint, a word that is none of 個人/会社's, a latitude out of range;
+// in add mode and in update mode alike. Values stored, cut or whole, are not counted.
+TEST_F(ImportBook, ValuesNotStoredAreCountedWithWhy) {
+    job.ctx.groupNames[1] = Sjis("取引先");
+    job.ctx.senders = {{Sjis("本社"), 1}};
+    using D = TDroppedValue;
+    const struct {
+        const char* what;
+        std::string values;  // 電話番号, グループ名, 個人会社区分, 差出人, 連名敬称1, 緯度
+        TDroppedValues dropped;
+    } cases[] = {
+        {"values stored", "03-1234-5678," + Sjis("取引先,会社,本社,,") + "35000000", {}},
+        {"a header line not marked as one", Sjis("電話番号,グループ名,個人会社区分,差出人,連名敬称1,"),
+         {{D::NoDigits, 1}, {D::NotFound, 3}, {D::NotAChoice, 1}}},
+        {"a group and a sender of another book", "," + Sjis("仕入先,,支店,,"), {{D::NotFound, 2}}},
+        {"a word that is none of the choices, a latitude past its range", "0312345678,," + Sjis("団体") + ",,,99999999999",
+         {{D::NotAChoice, 1}, {D::NotValid, 1}}},
+        {"a number without a digit", Sjis("なし") + ",,,,,", {{D::NoDigits, 1}}},
+    };
+    // The last column (役職) changes every entry the update mode's lines name.
+    const std::vector<std::string> columns = {"code", "tel", "group", "kind", "sender", "honor1", "lat", "post"};
+    const std::vector<std::pair<int, int>> items = {{3, 1}, {1, 2}, {17, 3}, {54, 4}, {36, 5}, {15, 6}, {22, 7}};
+    for (const bool update : {false, true}) {
+        job.ctx.options.updateMode = update;
+        job.ctx.options.matchByCustomCode = update;
+        std::vector<std::pair<int, int>> assigned = items;
+        if (!update) assigned.insert(assigned.begin(), {2, 0});
+        Assign(columns, assigned);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(std::string(update ? "update: " : "add: ") + c.what);
+            const std::string code = "A" + std::to_string(i);
+            const TImportOutcome out = Run(code + "," + c.values + "," + (update ? "u" : "a") + "\r\n");
+            ASSERT_EQ(out.doneCount, 1);
+            EXPECT_EQ(out.droppedValues, c.dropped);
+            EXPECT_EQ(out.cutValues, 0);
+        }
+    }
+}
+
 TEST_F(ImportBook, AQuotedCrLfStaysInItsEntry) {
     Assign({"name", "company"}, {{24, 0}, {19, 1}});
     const TImportOutcome out = Run(Sjis("\"CRLF入り\r\n二行目\",\"会社\"\r\n次,社\r\n"));

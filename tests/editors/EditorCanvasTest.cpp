@@ -644,6 +644,36 @@ struct CanvasWindow : CanvasContext {
     ScriptedEditorDialogs dialogs;
 };
 
+// The status bar's zoom panel shows its text whole, at the default font and at 16 points, for each
+// zoom the list offers.
+TEST_F(CanvasWindow, TheZoomPanelShowsItsTextWhole) {
+    const QFont was = QApplication::font();
+    TLayoutForm form(Services());
+    form.resize(700, 600);
+    form.show();
+    form.NewLayout();
+    TEditorCanvas* canvas = CanvasOf(form);
+    ASSERT_NE(canvas, nullptr);
+    auto* status = form.findChild<QLabel*>("StatusPanel1");
+    ASSERT_NE(status, nullptr);
+    // The new layout given up as the form goes: not saved, and so discarded.
+    boxes.QueueAnswers({IDNO, IDYES});
+    for (const int points : {0, 16}) {
+        QFont font = was;
+        if (points) font.setPointSize(points);
+        QApplication::setFont(font);
+        QApplication::processEvents();
+        for (int choice = 0; choice < 8; ++choice) {
+            canvas->ChooseRatio(choice);
+            QApplication::processEvents();
+            SCOPED_TRACE(std::to_string(points) + " pt, " + status->text().toStdString());
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+                      status->contentsRect().width() - status->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
+        }
+    }
+    QApplication::setFont(was);
+}
+
 TEST_F(CanvasWindow, ZoomChoiceScrollsHomeAndTheCheckedOneChangesNothing) {
     TLayoutForm form(Services());
     form.resize(700, 600);

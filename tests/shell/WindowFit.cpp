@@ -16,8 +16,11 @@
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -515,18 +518,46 @@ QPalette DarkerPalette() {
     return p;
 }
 
+namespace {
+
+// The colour most pixels of r have in image: what a caption is drawn on, its letters being few.
+QColor MostCommonColour(const QImage& image, const QRect& r) {
+    std::map<QRgb, int> counts;
+    const QRect inside = r.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+}  // namespace
+
 std::vector<std::string> FaintCaptionFaults(QWidget& window) {
     std::vector<std::string> faults;
     OnEveryPage(window, [&] {
+        // The window as drawn: a caption's background is what lies under it there (a tab widget's
+        // pane on its pages), which need not be the window's colour.
+        const QImage drawn = window.grab().toImage();
         for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
             if (!(qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) || !Shown(*b, window) || !b->isEnabled() ||
                 Caption(*b).isEmpty())
                 continue;
-            // A check box's and a radio button's caption is drawn in the window text's colour on the
-            // window's.
+            // A check box's and a radio button's caption is drawn in the window text's colour. A
+            // checked one's is the program's own blue, which reads on what is drawn under it; any
+            // other is the palette's text on the palette's window.
             b->ensurePolished();
             const QColor text = b->palette().color(QPalette::Active, QPalette::WindowText);
-            const QColor under = b->palette().color(QPalette::Active, QPalette::Window);
+            QColor under = b->palette().color(QPalette::Active, QPalette::Window);
+            if (b->isChecked()) {
+                QStyleOptionButton option;
+                option.initFrom(b);
+                const bool isBox = qobject_cast<QCheckBox*>(b) != nullptr;
+                const QRect label = b->style()->subElementRect(
+                    isBox ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, b);
+                const QRectF at(b->mapTo(&window, label.topLeft()), label.size());
+                const qreal dpr = drawn.devicePixelRatio();
+                under = MostCommonColour(drawn, QRectF(at.topLeft() * dpr, at.size() * dpr).toAlignedRect());
+            }
             const double contrast = ContrastRatio(text, under);
             if (contrast < 4.5)
                 faults.push_back(Name(*b) + (b->isChecked() ? " (checked)" : "") + ": " + text.name().toStdString() + " on " +

@@ -69,8 +69,9 @@ std::vector<std::string> RoleFaults(const QWidget& window);
 
 // qt6ct's "darker" colour scheme, as a dark desktop hands it to the program under Fusion.
 QPalette DarkerPalette();
-// The caption of every check box and radio button the user can use, on every page, reads on the
-// window colour it is drawn on (a contrast of 4.5 or more), the blue of a checked one too.
+// The caption of every check box and radio button the user can use, on every page, reads (a
+// contrast of 4.5 or more): the palette's text on the window colour, the blue of a checked one on
+// what is drawn under it (a tab widget's pane on its pages).
 std::vector<std::string> FaintCaptionFaults(QWidget& window);
 
 }  // namespace qv::windowfit

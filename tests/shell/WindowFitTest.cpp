@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +42,7 @@
 #include "entry/AddURL.h"
 #include "app/listwindow/AdrsList.h"
 #include "app/shared/AccessibleNames.h"
-#include "app/shared/DialogFocus.h"
+#include "app/shared/AppSubForm.h"
 #include "app/shared/TabOrder.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/books/AdrsSel.h"
@@ -332,6 +333,51 @@ TEST_F(Windows, CaptionsReadOnADarkPalette) {
         std::string all;
         for (const std::string& f : faults) all += "\n  " + f;
         EXPECT_TRUE(faults.empty()) << c.name << ":" << all;
+        if (w != List() && w) {
+            w->hide();
+            delete w.data();
+        }
+        Stage().ReleaseKept();
+    }
+    QApplication::setPalette(was);
+}
+
+// On a dark palette a box the user ticks shows its caption in the program's blue, one that reads on
+// what is drawn under it: 照会's 代表電話 on its tab page's pane (lighter than the window), and
+// 名称住所検索's 住所省略 as the other ticked boxes do.
+TEST_F(Windows, TickedBoxesReadInTheirBlueWhereTheyStand) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const QPalette was = QApplication::palette();
+    QApplication::setPalette(windowfit::DarkerPalette());
+    const struct {
+        const char* window;
+        const char* box;
+    } cases[] = {{"TDataInquiry", "chkMainNumber"}, {"TNameAdrsSearch", "chkOmissionAdrs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.box);
+        QPointer<QWidget> w = OpenShown(CaseNamed(c.window));
+        ASSERT_TRUE(w);
+        auto* box = w->findChild<QCheckBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        // Its page shown, and ticked with Space as a user ticks it.
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(box)) tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        if (!box->isChecked()) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(box->isChecked());
+        box->ensurePolished();
+        EXPECT_EQ(box->palette().color(QPalette::WindowText).name().toStdString(),
+                  CheckedCaptionColour(*box).name().toStdString())
+            << "not in the blue of a ticked box";
+        std::string all;
+        for (const std::string& f : windowfit::FaintCaptionFaults(*w)) all += "\n  " + f;
+        EXPECT_EQ(all, "");
         if (w != List() && w) {
             w->hide();
             delete w.data();

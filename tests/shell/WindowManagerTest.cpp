@@ -6,6 +6,7 @@
 // taller than the frame the program allows for; run any other way the test is skipped.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -17,7 +18,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -160,26 +163,68 @@ T* Modal() {
     return qobject_cast<T*>(QApplication::activeModalWidget());
 }
 
-// A panel along the screen's foot, as a desktop's task bar: the window manager leaves its strip
-// out of the work area.
+// What a tool run while the events go on writes; empty when it fails.
+std::string Output(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!WaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000)) return {};
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return {};
+    return tool.readAllStandardOutput().toStdString();
+}
+
+// The screen in the X server's own pixels, which a scaled screen (Qt's 1.25 at 120 dots per inch)
+// shows fewer of to the program.
+QSize NativeScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+}
+
+// A panel along the screen's foot, as a desktop's task bar, kPanel of the X server's pixels high:
+// the window manager leaves its strip out of the work area.
 void ReservePanel() {
     static QWidget* panel = nullptr;
     QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen->devicePixelRatio();
+    const QSize native = NativeScreen();
     if (!panel) {
         panel = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        panel->setGeometry(0, kScreen.height() - kPanel, kScreen.width(), kPanel);
+        const QRect g = screen->geometry();
+        const int high = qRound(kPanel / scale);
+        panel->setGeometry(0, g.height() - high, g.width(), high);
         panel->show();
         // The strut the panel reserves at the screen's foot, which the window manager takes out
         // of the work area.
         const std::string strut = Run(QStringLiteral("xprop"),
                                       {"-id", QString::number(panel->winId()), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
                                        "_NET_WM_STRUT_PARTIAL",
-                                       QStringLiteral("0, 0, 0, %1, 0, 0, 0, 0, 0, 0, 0, %2").arg(kPanel).arg(kScreen.width() - 1)});
+                                       QStringLiteral("0, 0, 0, %1, 0, 0, 0, 0, 0, 0, 0, %2").arg(kPanel).arg(native.width() - 1)});
         ASSERT_EQ(strut, "");
     }
-    ASSERT_TRUE(WaitFor([&] { return screen->availableGeometry().height() == kScreen.height() - kPanel; }))
+    const int workHigh = qRound((native.height() - kPanel) / scale);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(screen->availableGeometry().height() - workHigh) <= 1; }))
         << "the window manager does not leave the panel's strip out of the work area: "
         << screen->availableGeometry().height() << " px high";
+}
+
+// Where w's frame lies, in the X server's own pixels: its client's place and size and the frame's
+// extents round it, as the X server and the window manager have them.
+std::optional<QRect> NativeFrame(const QWidget& w) {
+    const QString id = QString::number(w.winId());
+    const std::string info = Output(QStringLiteral("xwininfo"), {"-id", id});
+    const std::string extents = Output(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"});
+    const auto number = [&](const char* label) -> std::optional<int> {
+        const std::size_t at = info.find(label);
+        if (at == std::string::npos) return std::nullopt;
+        return std::atoi(info.c_str() + at + std::strlen(label));
+    };
+    const auto x = number("Absolute upper-left X:"), y = number("Absolute upper-left Y:");
+    const auto width = number("Width:"), height = number("Height:");
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const std::size_t eq = extents.find('=');
+    if (!x || !y || !width || !height || eq == std::string::npos ||
+        std::sscanf(extents.c_str() + eq + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom) != 4)
+        return std::nullopt;
+    return QRect(*x - left, *y - top, *width + left + right, *height + top + bottom);
 }
 
 // The box a case looks at stands on the screen; the others are answered as closing them would be.
@@ -455,6 +500,73 @@ TEST_F(UnderWindowManager, TheSearchWindowsLieOnTheWorkAreaWhileTheySayTheDictio
         window->Windows().Get(kind)->close();
         Settle(200);
     }
+}
+
+// On a 1024 x 600 screen at 120 dots per inch (which Qt scales by 1.25) with a 14-point font, every
+// window's frame, its bottom border included, lies wholly on the work area, counted in the X
+// server's own pixels: the list window, 照会, テキストファイルの出力 (at 16 points too), 一覧表の印刷,
+// テキストファイルの取り込み and 他のアドレス帳にコピー, each as it has been activated and framed.
+TEST_F(UnderWindowManager, AtALargerScaleEveryFrameLiesWhollyOnTheWorkArea) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen->devicePixelRatio() != 1.25)
+        GTEST_SKIP() << "needs a screen scaled by 1.25: run through run_window_manager_test.sh with QT_FONT_DPI=120";
+    const QSize native = NativeScreen();
+    const QRect work(0, 0, native.width(), native.height() - kPanel);
+    const QFont was = QApplication::font();
+    const auto inside = [&](const QWidget& w, const std::string& what) {
+        const std::optional<QRect> frame = NativeFrame(w);
+        ASSERT_TRUE(frame) << what << ": its frame could not be read";
+        EXPECT_TRUE(work.contains(*frame)) << what << ": frame " << frame->x() << "," << frame->y() << " " << frame->width()
+                                           << " x " << frame->height() << " leaves the work area of " << work.height()
+                                           << " px";
+    };
+    const struct {
+        const char* action;  // nullptr: the list window
+        int points;
+    } cases[] = {{nullptr, 14},        {"actInquiry", 14},    {"actExportFile", 14}, {"actExportFile", 16},
+                 {"actListPrint", 14}, {"actImportFile", 14}, {"actAdrsCopy", 14}};
+    RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
+    window->SetSelected(0, true);  // the entry 照会 shows
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.action ? c.action : "the list window") + " at " + std::to_string(c.points) + " pt";
+        QFont font = was;
+        font.setPointSize(c.points);
+        QApplication::setFont(font);
+        Settle(300);
+        if (!c.action) {
+            inside(*window, what);
+            continue;
+        }
+        // Looked at once it has been the active window for a moment, from a timer, so that a modal
+        // dialog is looked at from inside its own loop; then closed.
+        bool done = false;
+        QElapsedTimer since;
+        QPointer<QWidget> seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* active = QApplication::activeWindow();
+            if (!active || active == window.get() || !active->isVisible()) return;
+            if (active != seen) {
+                seen = active;
+                since.start();
+                return;
+            }
+            if (since.elapsed() < 600) return;
+            poll.stop();
+            inside(*active, what);
+            if (auto* dialog = qobject_cast<QDialog*>(active)) dialog->reject();
+            else active->close();
+            done = true;
+        });
+        poll.start(50);
+        QAction* action = window->Action(c.action);
+        if (action->isEnabled()) action->trigger();
+        else if (std::string(c.action) == "actInquiry") window->actInquiryExecute();
+        EXPECT_TRUE(WaitFor([&] { return done; }, 15000)) << what << ": no window came";
+        poll.stop();
+        Settle(200);
+    }
+    QApplication::setFont(was);
 }
 
 // A message box shows every line of its text whole, however quickly the window manager frames it:

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs window_manager_tests on a private X server of 1366 x 768 with a window manager (openbox)
+# Runs window_manager_tests on a private X server of 1366 x 768 (or QV_WM_SCREEN, e.g. 1024x600)
+# with a window manager (openbox)
 # whose title bars are taller than the frame the program allows for before a window is framed, as
 # some desktops' are. Without an X server the test ends with 77, which CTest counts as skipped, and
 # says why; a missing window manager or tool fails it, naming the package (install-deps.sh --tests).
@@ -38,7 +39,7 @@ XML
 
 # No input method: the keys reach the program as they are typed.
 QV_TEST_PLATFORM=xcb QT_IM_MODULE=none QV_WINDOW_MANAGER=openbox \
-  xvfb-run -a -s '-screen 0 1366x768x24' sh -c '
+  xvfb-run -a -s "-screen 0 ${QV_WM_SCREEN:-1366x768}x24" sh -c '
   config=$1
   shift
   openbox --config-file "$config" >/dev/null 2>&1 &

@@ -103,8 +103,9 @@ TEST(DemoData, MissingPiecesAreWrittenAgainAndExistingOnesKept) {
 
 // A second user of a program folder that the first user's run (./run.sh) filled, who may not write
 // it: the demo data come into his own data folder with his own override, and the program folder is
-// not touched. Where the program folder lacks a dictionary he cannot put there, he is told so and
-// no demo folder is left behind.
+// not touched. Where the program folder lacks a dictionary he cannot put there (one, or all of them
+// where no first run filled it), he is told so at once, before the directory is announced or
+// written, and nothing is left behind: no demo folder, no settings file.
 TEST(DemoData, ASecondUserOfASharedProgramFolderGetsDemoDataOfHisOwn) {
     if (!qv::CanRunAsOtherUser()) GTEST_SKIP() << "needs root to run as another user";
     Machine m;
@@ -114,15 +115,18 @@ TEST(DemoData, ASecondUserOfASharedProgramFolderGetsDemoDataOfHisOwn) {
     const fs::path data = other.Path() / "data";
     ASSERT_EQ(::chown(other.Path().c_str(), qv::kOtherUserId, qv::kOtherGroupId), 0);
     const auto dic = FileTree(m.Dic());
+    // 0 when written; 2 when refused naming the program folder's dictionaries before anything was
+    // announced, 3 when refused after, 1 for any other failure.
     const auto run = [&] {
         return qv::RunAsOtherUser([&] {
+            std::ostringstream log;
             try {
-                std::ostringstream log;
                 fs::create_directories(data);
                 EnsureDemoData(DemoTiny(), data, m.program.Path(), log);
                 return 0;
             } catch (const std::exception& e) {
-                return std::string(e.what()).find("cannot write into " + m.Dic().string()) != std::string::npos ? 2 : 1;
+                if (std::string(e.what()).find("cannot write into " + m.Dic().string()) == std::string::npos) return 1;
+                return log.str().find("writing the") == std::string::npos ? 2 : 3;
             }
         });
     };
@@ -136,6 +140,14 @@ TEST(DemoData, ASecondUserOfASharedProgramFolderGetsDemoDataOfHisOwn) {
     EXPECT_EQ(run(), 2) << "the refusal names the program folder's dictionaries";
     EXPECT_FALSE(fs::exists(data / "DemoDisc")) << "a failed run leaves no demo folder";
     EXPECT_FALSE(fs::exists(m.Dic() / "Dbzormsk"));
+
+    // A program folder that no first run filled.
+    fs::remove_all(data);
+    fs::remove_all(m.Dic());
+    EXPECT_EQ(run(), 2) << "the refusal comes first and names the program folder's dictionaries";
+    EXPECT_FALSE(fs::exists(data / "DemoDisc")) << "a failed run leaves no demo folder";
+    EXPECT_FALSE(fs::exists(data / "Quvarn215.ini")) << "a failed run sets no override";
+    EXPECT_FALSE(fs::exists(m.Dic()));
 }
 
 // Demo data made from other places (an address master built since) are written anew with the

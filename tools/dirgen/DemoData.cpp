@@ -37,11 +37,28 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
     return plain(a) == plain(b);
 }
 
-bool AnyMissing(const fs::path& dic) {
+// The dictionary files dic lacks, as a list of their names ("" when it lacks none).
+std::string MissingNames(const fs::path& dic) {
     std::error_code ec;
+    std::string names;
     for (const char* name : kDictionaryFiles)
-        if (!fs::exists(dic / name, ec)) return true;
-    return false;
+        if (!fs::exists(dic / name, ec)) names += std::string(names.empty() ? "" : ", ") + name;
+    return names;
+}
+
+// What a user who cannot put the dictionaries names into dic is told.
+std::runtime_error DictionariesRefused(const fs::path& dic, const std::string& why, const std::string& names) {
+    return std::runtime_error("cannot write into " + dic.string() + " (" + why + "); the demo dictionaries " + names +
+                              " must come from whoever may write the program folder");
+}
+
+// Whether this user may make dic's files: in dic, or in the nearest folder above it that exists,
+// where dic itself is still to be made. Asked without writing anything.
+bool MayWriteInto(const fs::path& dic) {
+    std::error_code ec;
+    fs::path folder = dic;
+    while (!fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path()) folder = folder.parent_path();
+    return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b) {
@@ -89,10 +106,7 @@ int PutDictionaries(const fs::path& from, const fs::path& dic, bool replace) {
     if (needed.empty()) return 0;
     std::string names;
     for (const char* name : needed) names += std::string(names.empty() ? "" : ", ") + name;
-    const auto refused = [&](const std::string& why) {
-        return std::runtime_error("cannot write into " + dic.string() + " (" + why + "); the demo dictionaries " + names +
-                                  " must come from whoever may write the program folder");
-    };
+    const auto refused = [&](const std::string& why) { return DictionariesRefused(dic, why, names); };
     fs::create_directories(dic, ec);
     if (ec) throw refused(ec.message());
     for (const char* name : needed) {
@@ -138,6 +152,11 @@ DemoDataResult EnsureDemoData(const Profile& profile, const fs::path& appData, c
     if (!keySet && !stored)
         throw std::runtime_error(disc.string() + " cannot be written in the settings file (a character outside CP932)");
 
+    // Dictionaries the program folder lacks and this user may not put there: told before anything
+    // is made, rather than after the directory has been written for nothing.
+    const std::string missing = MissingNames(dic);
+    if (!missing.empty() && !MayWriteInto(dic)) throw DictionariesRefused(dic, "permission denied", missing);
+
     std::error_code ec;
     const fs::path stamp = disc / "Places.txt";
     const bool replace = fs::exists(root, ec) && ReadStamp(stamp) != source;
@@ -157,7 +176,7 @@ DemoDataResult EnsureDemoData(const Profile& profile, const fs::path& appData, c
         std::ofstream(stamp) << source << "\n";
         result.wroteDirectory = true;
         log << written.entries << " entries, " << written.files << " files\n";
-    } else if (AnyMissing(dic)) {
+    } else if (!missing.empty()) {
         Scratch scratch(disc);
         WriteDictionaries(profile, Generate(profile, kDefaultSeed, places).maskedNumbers, scratch.Path() / "Dic", places);
         result.wroteDictionaries = PutDictionaries(scratch.Path() / "Dic", dic, false);
