@@ -50,8 +50,8 @@ struct Message {
     int page = 0;         // Show, At
     int count = 0;        // At
     int error = 0;        // Failed
-    QRect opener;         // Show: the asking window's frame; empty when not given
-    std::filesystem::path file;  // Show
+    QRect opener{};       // Show: the asking window's frame; empty when not given
+    std::filesystem::path file{};  // Show
 };
 
 // One line without its line feed (a trailing carriage return is tolerated).

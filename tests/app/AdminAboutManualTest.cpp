@@ -434,7 +434,9 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
         FakeProcessLauncher launcher;
         std::optional<ListeningViewer> viewer(std::in_place, socket, c.listensAfter, c.answer);
         // Listening before the request, when it listens at once.
-        if (c.listensAfter == 0ms) ASSERT_TRUE(testing_support::WaitFor([&] { return fs::exists(socket); }));
+        if (c.listensAfter == 0ms) {
+            ASSERT_TRUE(testing_support::WaitFor([&] { return fs::exists(socket); }));
+        }
         TPDFHelp help(MakeManualReader(tmp.path(), {}, 2000ms));
         PrepareProgramManual(help, tmp.path().string() + "/");
         ScriptedMessageBox boxes;
