@@ -244,6 +244,9 @@ TVersionInfo::TVersionInfo(QWidget* parent) : QDialog(parent) {
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TVersionInfo::accept);
+    // The box opens on OK, so that the Enter that closes it never opens a link (the links come
+    // first by place, and take Enter themselves once reached).
+    btnOK->setFocus();
 
     auto* head = new QHBoxLayout;
     head->addWidget(icon, 0, Qt::AlignTop);

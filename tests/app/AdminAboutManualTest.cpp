@@ -209,6 +209,23 @@ TEST(AboutTexts, TheLinksAreReachedByTabAndOpenFromTheKeyboard) {
     EXPECT_EQ(QApplication::focusWidget(), dialog.btnOK);
 }
 
+// The box opens on OK: the Enter that a user presses to close it closes it, and opens no link.
+TEST(AboutTexts, EnterClosesTheBoxAsItOpens) {
+    FakeProcessLauncher launcher;
+    TVersionInfo dialog;
+    dialog.show();
+    QApplication::processEvents();
+    OrderTabsByPlace(dialog);
+    dialog.activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.btnOK);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(launcher.Opened().empty());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 // The links are blue and underlined, and on a dark palette (qt6ct's darker scheme) a blue that reads
 // on the window: pure blue there was 1.9:1.
 TEST(AboutTexts, TheLinksReadOnADarkPalette) {
