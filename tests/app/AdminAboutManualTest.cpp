@@ -175,15 +175,20 @@ TEST(AboutTexts, TheDialogShowsThisProgramAndOpensItsLinks) {
     EXPECT_EQ(launcher.Runs()[0].args, std::vector<std::string>{kMakerUrl});
 }
 
+// The box shown as the program shows it: Tab ordered by place, the window active.
+void ShowAsAUserSeesIt(TVersionInfo& dialog) {
+    dialog.show();
+    QApplication::processEvents();
+    OrderTabsByPlace(dialog);
+    dialog.activateWindow();
+}
+
 // The two links are reached by Tab, after one another and before OK, open with Space or Enter as a
 // button does, and are said by their texts.
 TEST(AboutTexts, TheLinksAreReachedByTabAndOpenFromTheKeyboard) {
     FakeProcessLauncher launcher;
     TVersionInfo dialog;
-    dialog.show();
-    QApplication::processEvents();
-    OrderTabsByPlace(dialog);
-    dialog.activateWindow();
+    ShowAsAUserSeesIt(dialog);
     dialog.btnOK->setFocus(Qt::TabFocusReason);
     struct Link {
         QLabel* label;
@@ -213,10 +218,7 @@ TEST(AboutTexts, TheLinksAreReachedByTabAndOpenFromTheKeyboard) {
 TEST(AboutTexts, EnterClosesTheBoxAsItOpens) {
     FakeProcessLauncher launcher;
     TVersionInfo dialog;
-    dialog.show();
-    QApplication::processEvents();
-    OrderTabsByPlace(dialog);
-    dialog.activateWindow();
+    ShowAsAUserSeesIt(dialog);
     QApplication::processEvents();
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), dialog.btnOK);

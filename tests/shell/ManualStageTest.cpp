@@ -49,6 +49,15 @@ const WindowView* FindView(int context, const char* name) {
     return nullptr;
 }
 
+// A window as its picture is written: its PNG bytes.
+QByteArray PngOf(QWidget& w) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    w.grab().save(&buffer, "PNG");
+    return bytes;
+}
+
 // The share of pixels of image that differ from its most frequent colour.
 double ShareOffBackground(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
@@ -227,13 +236,6 @@ TEST_F(ManualStageTest, PicturesTakenTwiceAreTheSame) {
         int context;
         const char* window;
     } cases[] = {{1, "TInputPassword"}, {12, "TSwitchAdminMode"}, {45, "TWordSearch"}, {72, "TFileExportPassword"}};
-    auto png = [](QWidget& w) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        w.grab().save(&buffer, "PNG");
-        return bytes;
-    };
     ManualStage stage(tmp.path() / "stage", BinDir());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context));
@@ -242,10 +244,10 @@ TEST_F(ManualStageTest, PicturesTakenTwiceAreTheSame) {
         QWidget* w = ShowView(stage, *view, kShotSettleMs);
         ASSERT_NE(w, nullptr);
         ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no text field has the focus";
-        const QByteArray first = png(*w);
+        const QByteArray first = PngOf(*w);
         const QDeadlineTimer later(600);
         while (!later.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
-        EXPECT_TRUE(png(*w) == first) << "the second picture differs from the first";
+        EXPECT_TRUE(PngOf(*w) == first) << "the second picture differs from the first";
         CloseView(stage, w);
     }
 }
@@ -507,13 +509,6 @@ TEST_F(ManualStageTest, ThePicturesOfTheManualShowTheWindowsAtTheirWork) {
 // dialogs before them, and the backup's and the restore's, show folders.
 TEST_F(ManualStageTest, PicturesAreTheSameFromAnyBuildFolder) {
     const auto showsFolders = [](const WindowView& view) { return view.context <= 10 || view.context == 140 || view.context == 141; };
-    auto png = [](QWidget& w) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        w.grab().save(&buffer, "PNG");
-        return bytes;
-    };
     std::map<std::string, std::pair<QSize, QByteArray>> pictures;
     int compared = 0;
     for (const fs::path& root : {tmp.path() / "s", tmp.path() / "a-build-folder-with-a-long-name/of-several/levels/stage"}) {
@@ -523,7 +518,7 @@ TEST_F(ManualStageTest, PicturesAreTheSameFromAnyBuildFolder) {
             QWidget* w = ShowView(stage, view, 0);
             ASSERT_NE(w, nullptr) << view.name;
             const std::string key = std::to_string(view.context) + " " + view.name;
-            const std::pair<QSize, QByteArray> picture{w->grab().size(), png(*w)};
+            const std::pair<QSize, QByteArray> picture{w->grab().size(), PngOf(*w)};
             if (!pictures.count(key)) {
                 pictures[key] = picture;
             } else {
