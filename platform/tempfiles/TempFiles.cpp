@@ -41,7 +41,9 @@ std::string Unique() {
 }
 
 std::string NameFor(std::string_view base) {
-    return "." + std::string(base) + std::string(kMarker) + process::HostTag() + "-" + std::to_string(::getpid()) + "-" + Unique();
+    const std::uint64_t space = process::OwnPidSpace();
+    return "." + std::string(base) + std::string(kMarker) + process::HostTag() + "-" + std::to_string(::getpid()) +
+           (space != 0 ? "." + std::to_string(space) : std::string()) + "-" + Unique();
 }
 
 int OpenSystem(const fs::path& file, int flags) { return ::open(file.c_str(), flags); }
@@ -309,15 +311,23 @@ std::optional<Owner> OwnerOf(std::string_view name) {
     const std::string_view pidText = rest.substr(first + 1, second - first - 1);
     const std::string_view unique = rest.substr(second + 1);
     if (host.size() > kHostChars || !AllHex(unique) || unique.size() != 8) return std::nullopt;
+    // The number, then its namespace after a dot where the name tells it.
+    const char* const textEnd = pidText.data() + pidText.size();
     long long pid = 0;
-    const auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-    if (ec != std::errc() || end != pidText.data() + pidText.size() || pid <= 0 || pid > 0x7FFFFFFF) return std::nullopt;
-    return Owner{std::string(host), static_cast<pid_t>(pid)};
+    const auto [end, ec] = std::from_chars(pidText.data(), textEnd, pid);
+    if (ec != std::errc() || pid <= 0 || pid > 0x7FFFFFFF) return std::nullopt;
+    Owner owner{std::string(host), static_cast<pid_t>(pid)};
+    if (end != textEnd) {
+        if (*end != '.') return std::nullopt;
+        const auto [spaceEnd, spaceError] = std::from_chars(end + 1, textEnd, owner.space);
+        if (spaceError != std::errc() || spaceEnd != textEnd || owner.space == 0) return std::nullopt;
+    }
+    return owner;
 }
 
-bool OwnerRuns(pid_t pid) { return process::IsRunning(pid); }
+bool OwnerRuns(const Owner& owner) { return process::IsRunning(owner.pid, 0, owner.space); }
 
-std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(pid_t)>& runs) {
+std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(const Owner&)>& runs) {
     std::size_t removed = 0;
     std::error_code ec;
     std::vector<fs::path> subfolders;
@@ -328,7 +338,7 @@ std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<b
         if (statusError) continue;
         const std::optional<Owner> owner = OwnerOf(path.filename().string());
         if (owner) {
-            if (owner->host != process::HostTag() || runs(owner->pid)) continue;
+            if (owner->host != process::HostTag() || runs(*owner)) continue;
             std::error_code removeError;
             // remove_all takes a link away, never what it points to.
             if (fs::remove_all(path, removeError) > 0 && !removeError) ++removed;

@@ -4,23 +4,28 @@
 // Whatever the program writes under a temporary name before it takes its place (a settings file, a
 // table copy, a print-data file), and every private working folder it makes, is named
 //
-//     .<base>.qvtmp-<host>-<pid>-<unique>
+//     .<base>.qvtmp-<host>-<pid>.<space>-<unique>
 //
 // beside its target (base: the target's file name) or in the folder the caller gives (base: what
 // the folder is for). <host> is this machine's tag (process::HostTag), <pid> the process that
-// writes it, <unique> 8 hex digits that tell one process's temporaries apart. The database engine may add "-journal" to a temporary
-// table file; that name has the same owner.
+// writes it, <space> the process namespace that number counts in (process::OwnPidSpace; left out,
+// with its dot, where the system does not tell it, and by the builds before), <unique> 8 hex
+// digits that tell one process's temporaries apart. The database engine may add "-journal" to a
+// temporary table file; that name has the same owner.
 //
 // A process killed in the middle of a write leaves its temporaries behind, and the next start
 // removes those of this machine whose process no longer runs (RemoveStale). One whose process runs
 // stays, whichever program that is: a copy of the program running now may be writing it, and a
 // process number taken again by another program only puts the removal off. Temporaries that
-// another machine made (a data folder on a network share) are never removed here.
+// another machine made (a data folder on a network share) are never removed here, nor those of a
+// process namespace this process cannot look into (a sandboxed copy of the program sharing the
+// user's folders), whose numbers name other processes here.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -145,21 +150,25 @@ std::unique_ptr<DestinationNote> NoteDestination(const std::filesystem::path& fo
 bool SyncFolder(const std::filesystem::path& folder,
                 const std::function<int(const std::filesystem::path&, int flags)>& open);
 
-// Who made a temporary, as its name tells.
+// Who made a temporary, as its name tells: host-pid.space-unique (the builds before wrote no
+// space). A number counts in its own process namespace: a sandboxed copy of the program sharing
+// the user's folders numbers its processes apart from this one.
 struct Owner {
     std::string host;
     pid_t pid = 0;
+    std::uint64_t space = 0;  // the process namespace pid counts in (process::OwnPidSpace); 0: not told
 };
 // The owner that a file or folder name tells; nullopt when it is not a temporary's name.
 std::optional<Owner> OwnerOf(std::string_view name);
-// Whether the process of a temporary's name runs: its number is all the name keeps, so a number
-// taken again by another process only puts the removal off (process::IsRunning without a start).
-bool OwnerRuns(pid_t pid);
+// Whether the process of a temporary's name runs: its number and namespace are all the name keeps,
+// so a number taken again by another process only puts the removal off, and a number of a
+// namespace this process cannot look into is taken as running (process::IsRunning without a start).
+bool OwnerRuns(const Owner& owner);
 
 // Removes the temporaries of this machine whose process does not run (runs answers that) from
 // folder and its sub-folders down to depth levels below it; links are never followed. The number
 // of files and folders removed.
 std::size_t RemoveStale(const std::filesystem::path& folder, int depth,
-                        const std::function<bool(pid_t)>& runs = OwnerRuns);
+                        const std::function<bool(const Owner&)>& runs = OwnerRuns);
 
 }  // namespace qv::tempfiles

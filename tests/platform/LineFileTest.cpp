@@ -901,7 +901,9 @@ TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needsDisk && !rows.AsRoot(c.name)) continue;
-        if (c.needsDisk) ASSERT_TRUE(disk.Mounted());
+        if (c.needsDisk) {
+            ASSERT_TRUE(disk.Mounted());
+        }
         if (c.file != c.made) fs::create_symlink(c.made, c.file);
         ASSERT_TRUE(KilledAfter([&] {
             KillAfterMaking kill(c.file);

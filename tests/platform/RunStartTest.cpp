@@ -187,13 +187,17 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         }
         const std::string left = ReadFileBytes(file);
         stick.Pull();
-        if (c.copyInItsPlace) ASSERT_TRUE(copy.Plug(point));
+        if (c.copyInItsPlace) {
+            ASSERT_TRUE(copy.Plug(point));
+        }
         const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
         EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
         if (c.copyInItsPlace) {
-            if (!c.unmade) EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
+            if (!c.unmade) {
+                EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
+            }
             EXPECT_EQ(Entries(point), c.unmade ? 1u : c.mode == TLineFile::Mode::Create ? 3u : 2u) << "nothing put onto it";
             copy.Unplug();
         } else {

@@ -498,7 +498,9 @@ TEST(UserChannel, AListenerIsEndedOnlyWhereItsNumberNamesIt) {
         std::ofstream(socket.string() + ".lock", std::ios::trunc) << note << '\n';
         const auto found = channel::ListenerAt(socket);
         EXPECT_EQ(found.has_value(), c.found);
-        if (found) EXPECT_EQ(channel::EndListener(socket, *found, std::chrono::seconds(5)), c.ended);
+        if (found) {
+            EXPECT_EQ(channel::EndListener(socket, *found, std::chrono::seconds(5)), c.ended);
+        }
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, WNOHANG), c.ended ? child : 0) << "the child was signalled wrongly";
         if (!c.ended) {

@@ -308,7 +308,9 @@ TEST_F(NameTables, WithoutTheAddressDictionariesTheWindowSaysSoOnceOverItself) {
         }
         EXPECT_EQ(w.cbxArea->isEnabled(), !c.overTheWindow) << c.code;
         EXPECT_EQ(w.cbxArea->toolTip().isEmpty(), !c.overTheWindow) << c.code;
-        if (c.overTheWindow) EXPECT_EQ(w.cbxArea->currentIndex(), 0);
+        if (c.overTheWindow) {
+            EXPECT_EQ(w.cbxArea->currentIndex(), 0);
+        }
     }
 }
 

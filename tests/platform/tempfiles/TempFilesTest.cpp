@@ -49,8 +49,10 @@ std::string Read(const fs::path& file) {
 }
 
 // The name a process of this number on host would give a temporary of base.
-std::string NameOf(const std::string& base, pid_t pid, const std::string& host = qv::process::HostTag()) {
-    return "." + base + ".qvtmp-" + host + "-" + std::to_string(pid) + "-0123abcd";
+std::string NameOf(const std::string& base, pid_t pid, const std::string& host = qv::process::HostTag(),
+                   std::uint64_t space = 0) {
+    return "." + base + ".qvtmp-" + host + "-" + std::to_string(pid) + (space ? "." + std::to_string(space) : "") +
+           "-0123abcd";
 }
 
 // Every path below folder, relative, folders with a trailing '/'.
@@ -63,7 +65,7 @@ std::set<std::string> Listing(const fs::path& folder) {
 
 constexpr pid_t kDead = 4000001;  // above any pid_max: never a running process
 constexpr pid_t kLive = 4000002;
-bool FakeRuns(pid_t pid) { return pid == kLive; }
+bool FakeRuns(const Owner& owner) { return owner.pid == kLive; }
 
 TEST(TempFiles, NamesTellTheirOwnerAndNothingElseDoes) {
     const fs::path target = "/data/Adrs/顧客/Adrs.DB";
@@ -77,11 +79,25 @@ TEST(TempFiles, NamesTellTheirOwnerAndNothingElseDoes) {
         ASSERT_TRUE(owner) << name;
         EXPECT_EQ(owner->pid, ::getpid()) << name;
         EXPECT_EQ(owner->host, qv::process::HostTag()) << name;
+        EXPECT_EQ(owner->space, qv::process::OwnPidSpace()) << name;
+    }
+    // The namespace its number counts in, and a name of the builds before, which told none.
+    const struct {
+        const char* name;
+        pid_t pid;
+        std::uint64_t space;
+    } told[] = {{".x.qvtmp-h-12.4026531836-0123abcd", 12, 4026531836u}, {".x.qvtmp-h-12-0123abcd", 12, 0}};
+    for (const auto& t : told) {
+        const auto owner = OwnerOf(t.name);
+        ASSERT_TRUE(owner) << t.name;
+        EXPECT_EQ(owner->pid, t.pid) << t.name;
+        EXPECT_EQ(owner->space, t.space) << t.name;
     }
     for (const char* name : {"Adrs.DB", ".Adrs.DB", ".Adrs.DB.123.part", "..Adrs.DB.1.part.2.tmp", ".Layout01.gpl.Ab3dEf",
                              "Adrs.DB.qvtmp-h-12-0123abcd", ".x.qvtmp-h-12-0123abcz", ".x.qvtmp-h-12-0123abc",
                              ".x.qvtmp-h-0-0123abcd", ".x.qvtmp-h-1a-0123abcd", ".x.qvtmp-h-12-0123abcd-wal",
-                             ".qvtmp-h-12-0123abcd", ".x.qvtmp-h-12"})
+                             ".qvtmp-h-12-0123abcd", ".x.qvtmp-h-12", ".x.qvtmp-h-12.-0123abcd",
+                             ".x.qvtmp-h-12.0-0123abcd", ".x.qvtmp-h-12.4x-0123abcd", ".x.qvtmp-h-12,4-0123abcd"})
         EXPECT_FALSE(OwnerOf(name)) << name;
 }
 
@@ -132,11 +148,20 @@ TEST(TempFiles, AProcessThatHasEndedIsDeadAndARunningOneIsNot) {
     if (child == 0) ::_exit(0);
     ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);
-    EXPECT_FALSE(OwnerRuns(child));
-    EXPECT_TRUE(OwnerRuns(::getpid()));
-    EXPECT_TRUE(OwnerRuns(1));  // another user's process runs all the same
+    const std::string host = qv::process::HostTag();
+    const std::uint64_t own = qv::process::OwnPidSpace();
+    EXPECT_FALSE(OwnerRuns({host, child}));
+    EXPECT_FALSE(OwnerRuns({host, child, own}));
+    EXPECT_TRUE(OwnerRuns({host, ::getpid()}));
+    EXPECT_TRUE(OwnerRuns({host, 1}));  // another user's process runs all the same
+    // A sandboxed copy's number, of a namespace this process cannot look into: its end cannot be
+    // proven here, where the number names another process or none.
+    if (own != 0) {
+        EXPECT_TRUE(OwnerRuns({host, child, own + 1}));
+    }
 
     Write(dir.path() / NameOf("Sender.DB", child), "stale");
+    if (own != 0) Write(dir.path() / NameOf("Sender.DB", child, host, own + 1), "a sandboxed copy's");
     fs::path mine;
     const int fd = CreateBeside(dir.path() / "Sender.DB", mine);
     ASSERT_GE(fd, 0);
@@ -144,6 +169,9 @@ TEST(TempFiles, AProcessThatHasEndedIsDeadAndARunningOneIsNot) {
     EXPECT_EQ(RemoveStale(dir.path(), 0), 1u);
     EXPECT_FALSE(fs::exists(dir.path() / NameOf("Sender.DB", child)));
     EXPECT_TRUE(fs::exists(mine));
+    if (own != 0) {
+        EXPECT_TRUE(fs::exists(dir.path() / NameOf("Sender.DB", child, host, own + 1)));
+    }
 }
 
 TEST(TempFiles, AFileIsPutInPlaceWholeOrNotAtAll) {
