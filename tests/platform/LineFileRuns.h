@@ -246,6 +246,15 @@ inline bool KilledRun(const fs::path& file, TLineFile::Mode mode, const std::fun
     });
 }
 
+// A run killed right after it made file, which was not there: the file made, no line of it written.
+inline bool KilledMaking(const fs::path& file, TLineFile::Mode mode) {
+    return KilledAfter([&] {
+        KillAfterMaking kill(file);
+        TLineFile f;
+        f.Open(file, mode);
+    });
+}
+
 // The run notes (".run") in folder, by name.
 inline std::vector<fs::path> NotesIn(const fs::path& folder) {
     std::vector<fs::path> notes;

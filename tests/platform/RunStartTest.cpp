@@ -177,11 +177,7 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         ASSERT_TRUE(stick.PlugAgain(point));
         const RunNotes notes(dir.path() / ("notes" + tag));
         if (c.unmade) {
-            ASSERT_TRUE(KilledAfter([&] {
-                KillAfterMaking kill(file);
-                TLineFile f;
-                f.Open(file, c.mode);
-            }));
+            ASSERT_TRUE(KilledMaking(file, c.mode));
         } else {
             ASSERT_TRUE(KilledRun(file, c.mode));
         }
@@ -228,11 +224,7 @@ TEST(RunStart, ANewFileOnAStickAwayIsRemovedOnceItIsBack) {
     ASSERT_TRUE(stick.Plug(disk)) << "mkfs.ext4 and a loop device";
     const RunNotes notes(dir.path() / "notes");
     const fs::path file = disk / "new.csv";
-    ASSERT_TRUE(KilledAfter([&] {
-        KillAfterMaking kill(file);
-        TLineFile f;
-        f.Open(file, TLineFile::Mode::Append);
-    }));
+    ASSERT_TRUE(KilledMaking(file, TLineFile::Mode::Append));
     ASSERT_TRUE(fs::exists(file));
     stick.Pull();
     std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
@@ -436,11 +428,7 @@ TEST(RunStart, AFileOnATmpfsGoesWithItWhenTheTmpfsIsMountedAnew) {
             ASSERT_TRUE(tmpfs.Mounted());
             fs::create_directories(file.parent_path());
             if (c.unmade) {
-                ASSERT_TRUE(KilledAfter([&] {
-                    KillAfterMaking kill(file);
-                    TLineFile f;
-                    f.Open(file, c.mode);
-                }));
+                ASSERT_TRUE(KilledMaking(file, c.mode));
             } else {
                 Lay(file, c.mode);
                 ASSERT_TRUE(KilledRun(file, c.mode));
@@ -1060,11 +1048,7 @@ TEST(RunStart, NothingButTheNotedFileIsOpenedAtANotedName) {
         if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
         if (c.unmade) {
-            ASSERT_TRUE(KilledAfter([&] {
-                KillAfterMaking kill(file);
-                TLineFile f;
-                f.Open(file, TLineFile::Mode::Append);
-            }));
+            ASSERT_TRUE(KilledMaking(file, TLineFile::Mode::Append));
         } else {
             Lay(file, TLineFile::Mode::Append);
             ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
