@@ -251,7 +251,9 @@ bool NoteIdentity(int fd, RunNote& note, struct stat& st) {
     if (::fstat(fd, &st) != 0) return false;
     note.made = true;
     note.disk = DiskIdOf(fd);
+    note.diskBorn = DiskBornOf(fd);
     note.ino = static_cast<unsigned long long>(st.st_ino);
+    note.place = InodesLast(fd) ? std::string() : PlaceOnDisk(fd);
     note.born = note.generation = "-";
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))

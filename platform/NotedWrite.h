@@ -71,7 +71,7 @@ struct CheckedCopy {
 // Copies the bytes of from, from its start, into the empty file to, syncs it and reads it back.
 CheckedCopy CopyWhole(int from, int to);
 // Sets what names the file of note from fd (its disk's lasting name, inode, birth time and
-// generation); st gets its stat.
+// generation, and its place on its disk where its inode number does not last); st gets its stat.
 bool NoteIdentity(int fd, RunNote& note, struct stat& st);
 // An open-file-description lock of the whole file for as long as fd is open: a write lock, or a
 // read lock where fd is read-only. Taken, held by another (a run that lives), or none to be had (a
