@@ -425,8 +425,8 @@ bool TLineFile::WriteNote() {
         if (!NoteIdentity(r_.fd.Get(), note, st)) return false;
         // The change time it had stays noted as well: a copy of its disk from before the run still
         // shows that one, even where it is later than the run's own (a clock set back since).
-        const std::string before = RunChangeTime(st.st_ctim);
-        note.changed = MarkChange(r_.fd.Get());
+        std::string before;
+        note.changed = MarkChange(r_.fd.Get(), &before);
         if (note.changed.empty()) return false;
         note.before = before != note.changed ? before : std::string();
     } else {

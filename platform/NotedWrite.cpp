@@ -130,10 +130,20 @@ bool NoteFirstChange(int fd, int noteFd, Reach& reach) {
     return WriteReach(noteFd, reach.length, reach.length, reach.hex, reach.hex, {}, reach.changed);
 }
 
-std::string MarkChange(int fd) {
+std::string MarkChange(int fd, std::string* before) {
     struct stat st {};
-    (void)::futimens(fd, nullptr);
-    return ::fstat(fd, &st) == 0 ? RunChangeTime(st.st_ctim) : std::string();
+    if (::fstat(fd, &st) != 0) return {};
+    const std::string was = RunChangeTime(st.st_ctim);
+    if (before) *before = was;
+    std::string now = was;
+    for (int attempt = 0; attempt < 40 && now == was; ++attempt) {
+        if (attempt > 0) ::usleep(100 * 1000);
+        const bool marked = ::futimens(fd, nullptr) == 0;
+        if (::fstat(fd, &st) != 0) return {};
+        now = RunChangeTime(st.st_ctim);
+        if (!marked) break;
+    }
+    return now;
 }
 
 UniqueFd PutNote(int folderFd, const std::string& name, const std::string& text) {

@@ -47,8 +47,11 @@ bool NoteFirstChange(int fd, int noteFd, Reach& reach);
 // Gives the file (or folder) open on fd a change time of now without changing its bytes (its access
 // and modification times set to now, which its writer may do), so that a copy of its disk made
 // before cannot show it: that change time (RunChangeTime), or, where the system refuses, the one it
-// has; empty when it cannot be read.
-std::string MarkChange(int fd);
+// has; empty when it cannot be read. On a disk of coarse times (exFAT's whole seconds, FAT's two) a
+// mark in the second of the last change leaves the change time as it was and so proves nothing: it
+// is given again once the clock has moved past it (a few seconds at most). before (where given)
+// gets the change time the file had.
+std::string MarkChange(int fd, std::string* before = nullptr);
 // Puts text in place as the note name in the folder open on folderFd: written whole under a
 // temporary name, 0600, locked from before any start can see it and synced, then renamed over
 // whatever had the name. The note, open and locked; invalid, errno set (EBUSY: another holds the

@@ -412,16 +412,22 @@ TEST(RunStart, AFileOnAStickThatNumbersItsFilesPerMountIsPutBack) {
     struct Case {
         const char* name;
         TLineFile::Mode mode;
-        bool there;       // the file is there before the run, else the run makes it
-        bool otherFirst;  // another stick in its place at the first start
+        bool there;  // the file is there before the run, else the run makes it
+        enum { Nothing, OtherStick, CopyOfIt } first;  // in its place at the first start
     };
     const Case cases[] = {
-        {"an append, plugged in again", TLineFile::Mode::Append, true, false},
-        {"an overwrite, plugged in again", TLineFile::Mode::Create, true, false},
-        {"a new file, plugged in again", TLineFile::Mode::Append, false, false},
-        {"an append, another stick in its place first", TLineFile::Mode::Append, true, true},
-        {"an overwrite, another stick in its place first", TLineFile::Mode::Create, true, true},
-        {"a new file, another stick in its place first", TLineFile::Mode::Append, false, true},
+        {"an append, plugged in again", TLineFile::Mode::Append, true, Case::Nothing},
+        {"an overwrite, plugged in again", TLineFile::Mode::Create, true, Case::Nothing},
+        {"a new file, plugged in again", TLineFile::Mode::Append, false, Case::Nothing},
+        {"an append, another stick in its place first", TLineFile::Mode::Append, true, Case::OtherStick},
+        {"an overwrite, another stick in its place first", TLineFile::Mode::Create, true, Case::OtherStick},
+        {"a new file, another stick in its place first", TLineFile::Mode::Append, false, Case::OtherStick},
+        // Made in the second of the file's last change, which is the run's too: exFAT's whole seconds
+        // tell the copy's file from the run's only where the run's mark waits for the next second.
+        {"an append, a copy of it from the second before the run in its place first", TLineFile::Mode::Append, true,
+         Case::CopyOfIt},
+        {"an overwrite, a copy of it from the second before the run in its place first", TLineFile::Mode::Create, true,
+         Case::CopyOfIt},
     };
     const std::string asOther = "uid=" + std::to_string(kOtherUserId);
     int n = 0;
@@ -434,7 +440,14 @@ TEST(RunStart, AFileOnAStickThatNumbersItsFilesPerMountIsPutBack) {
         ASSERT_TRUE(stick.Plug(point)) << "the image cannot be made or mounted here";
         WriteBytes(point / "a.csv", "a\r\n");
         WriteBytes(point / "b.csv", "b\r\n");
+        if (c.first == Case::CopyOfIt) {
+            // At the start of a second, so that the run comes in it.
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            ::usleep(static_cast<useconds_t>(1000000 - std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 1000000));
+        }
         if (c.there) WriteBytes(file, OldContents());
+        stick.Pull();
+        FuseStick copy(stick, dir.path() / ("copy" + tag + ".img"));
         ASSERT_TRUE(stick.Plug(point)) << "mounted anew, the run's file is the first looked up";
         const RunNotes notes(dir.path() / ("notes" + tag));
         ASSERT_TRUE(KilledRun(file, c.mode));
@@ -442,15 +455,17 @@ TEST(RunStart, AFileOnAStickThatNumbersItsFilesPerMountIsPutBack) {
         ASSERT_NE(written, c.there ? OldContents() : std::string());
         const unsigned long long during = InodeOf(file);
         stick.Pull();
-        if (c.otherFirst) {
-            ASSERT_TRUE(other.Plug(point));
-            WriteBytes(file, OldContents() + "another stick's line\r\n");
+        if (c.first != Case::Nothing) {
+            FuseStick& first = c.first == Case::OtherStick ? other : copy;
+            ASSERT_TRUE(first.Plug(point));
+            const std::string its = c.first == Case::OtherStick ? OldContents() + "another stick's line\r\n" : OldContents();
+            if (c.first == Case::OtherStick) WriteBytes(file, its);
             const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "another stick in its place";
-            EXPECT_TRUE(ReadFileBytes(file) == OldContents() + "another stick's line\r\n") << "left alone";
+            EXPECT_TRUE(ReadFileBytes(file) == its) << "left alone";
             EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
-            other.Pull();
+            first.Pull();
         }
         ASSERT_TRUE(stick.Plug(point));
         // Listed as a file manager lists it, each entry looked up in turn.
