@@ -13,6 +13,7 @@
 #include "app/shared/FieldCipher.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/Mounts.h"
 #include "app/widgets/MyNumberView.h"
 #include "app/settings/Settings.h"
 #include "platform/text/TrimBlanks.h"
@@ -43,8 +44,15 @@ std::string DataPathKey(int n) { return "DataPath" + std::to_string(n); }
 // ----- The data folder ------------------------------------------------------------------------------
 
 std::string SystemFileSystemTypeOf(const fs::path& existingFolder) {
-    const QStorageInfo info(QString::fromStdString(existingFolder.string()));
-    return info.isValid() ? info.fileSystemType().toStdString() : std::string();
+    // A share that does not answer is told by the mount table, by the folder's name.
+    const std::optional<std::string> asked = AskWithin<std::string>(kMountAnswerLimit, [existingFolder] {
+        const QStorageInfo info(QString::fromStdString(existingFolder.string()));
+        return std::optional<std::string>(info.isValid() ? info.fileSystemType().toStdString() : std::string());
+    });
+    if (asked) return *asked;
+    const std::vector<Mount> mounts = MountTable();
+    const Mount* holding = MountHolding(mounts, existingFolder);
+    return holding ? holding->type : std::string();
 }
 
 DataFolderVerdict CheckDataFolder(const std::string& text, const FileSystemTypeOf& typeOf) {
