@@ -539,6 +539,76 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndKeepsWhatARunningOneWrit
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
+// Processes as a desktop session runs some hundreds of, each waiting until the crowd ends.
+class ProcessCrowd {
+public:
+    explicit ProcessCrowd(int count) {
+        if (::pipe(hold_) != 0) return;
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(hold_[1]);
+                char c;
+                while (::read(hold_[0], &c, 1) > 0) {
+                }
+                ::_exit(0);
+            }
+            if (child > 0) children_.push_back(child);
+        }
+        ::close(hold_[0]);
+    }
+    ~ProcessCrowd() {
+        ::close(hold_[1]);
+        for (const pid_t child : children_) ::waitpid(child, nullptr, 0);
+    }
+    ProcessCrowd(const ProcessCrowd&) = delete;
+    ProcessCrowd& operator=(const ProcessCrowd&) = delete;
+
+private:
+    int hold_[2] = {-1, -1};
+    std::vector<pid_t> children_;
+};
+
+// Names in the shared temporary folder, as this machine's temporaries of a process in a namespace
+// the start cannot look into, cost the start's sweep of stale temporaries less than a second for
+// ten thousand, among a desktop's processes: another user's are passed over at once, and the user's
+// own (a sandboxed copy's) are looked for in one walk over the processes. None of them goes.
+TEST_F(StartupTest, TenThousandNamesOfAnUnseenNamespaceAddLessThanASecondToTheSweep) {
+    const fs::path shared = dir.path() / "tmp";
+    const fs::path runtime = dir.path() / "run";
+    fs::create_directories(shared);
+    fs::create_directories(runtime);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(runtime, fs::perms::owner_all);
+    EnvGuard env;
+    env.Set("TMPDIR", shared.c_str());
+    env.Set("XDG_RUNTIME_DIR", runtime.c_str());
+    G().gUserPath = user.string() + "/";
+    const ProcessCrowd desktop(300);
+    const auto sweep = [] {
+        const auto begun = std::chrono::steady_clock::now();
+        RemoveStaleTemporaries();
+        return std::chrono::steady_clock::now() - begun;
+    };
+    const auto without = sweep();
+    struct Case {
+        const char* name;
+        std::optional<uid_t> owner;
+    };
+    std::vector<Case> cases = {{"the user's own names, a sandboxed copy's", std::nullopt}};
+    if (::geteuid() == 0) cases.push_back({"another user's names", kOtherUserId});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<fs::path> names = LeaveNamesOfAnUnseenNamespace(shared, 10000, c.owner);
+        const auto took = sweep();
+        EXPECT_LT(took - without, std::chrono::seconds(1))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms against "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(without).count() << " ms without the names";
+        EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const fs::path& name) { return fs::exists(name); }));
+        for (const fs::path& name : names) fs::remove(name);
+    }
+}
+
 // A home folder whose name CP932 lacks: the default data folder cannot be stored. Every start uses
 // it as it is, with the stored book and no switch of folders, and tells once that the save failed.
 TEST_F(StartupTest, DefaultDataFolderThatCannotBeStoredIsUsedAndToldOnceAStart) {

@@ -142,6 +142,24 @@ TEST(TempFiles, TheStartRemovesWhatADeadProcessLeftAndKeepsTheRest) {
     EXPECT_EQ(Listing(root), expected);
 }
 
+// A name in a folder every user writes to may be anybody's: another user's file, a folder or a link
+// named as a dead process's temporary of this machine is passed over before its process is asked
+// for, and stays, even where the sweep could remove it (root's).
+TEST(TempFiles, AnotherUsersNameIsPassedOverBeforeItsProcessIsAskedFor) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+    Folder dir;
+    const std::vector<fs::path> names = {dir.path() / NameOf("Quvarn215.ini", 4242), dir.path() / NameOf("Encrypt", 4243),
+                                         dir.path() / NameOf("Barcode", 4244)};
+    Write(names[0], "another user's");
+    Write(names[1] / "out.txt", "another user's");
+    fs::create_directory_symlink(dir.path(), names[2]);
+    for (const fs::path& name : names) ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0);
+    int asked = 0;
+    EXPECT_EQ(RemoveStale(dir.path(), 0, [&](const Owner&) { return ++asked, false; }), 0u);
+    EXPECT_EQ(asked, 0);
+    for (const fs::path& name : names) EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << name;
+}
+
 TEST(TempFiles, AProcessThatHasEndedIsDeadAndARunningOneIsNot) {
     Folder dir;
     const pid_t child = ::fork();
