@@ -62,7 +62,6 @@ std::uint64_t SpaceOf(const std::string& proc) {
     return ::stat((proc + "/ns/pid").c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
 }
 
-
 }  // namespace
 
 const std::string& HostName() {

@@ -371,10 +371,10 @@ std::size_t StaleSweep::Remove(const fs::path& folder, int depth) {
         // the file system's coarse clock, may be a process's that started after it.
         const auto began = walk_.WalkBegan();
         if (!began || owner.space == 0 || owner.space == process::OwnPidSpace()) return false;
-        const auto changed = std::chrono::system_clock::time_point(std::chrono::duration_cast<
-            std::chrono::system_clock::duration>(std::chrono::seconds(st.st_ctim.tv_sec) +
-                                                 std::chrono::nanoseconds(st.st_ctim.tv_nsec)));
-        return changed + std::chrono::seconds(1) >= *began;
+        using namespace std::chrono;
+        const auto changed = system_clock::from_time_t(st.st_ctim.tv_sec) +
+                             duration_cast<system_clock::duration>(nanoseconds(st.st_ctim.tv_nsec));
+        return changed + seconds(1) >= *began;
     });
 }
 
