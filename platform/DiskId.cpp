@@ -188,7 +188,7 @@ std::string DiskIdFrom(const DiskFacts& facts) {
 
 bool MountedNow(const std::string& noted) {
     // Only the memory's mounts are opened, picked by the table: no other mount is asked anything.
-    for (const Mount& m : MountTable()) {
+    for (const MountEntry& m : MountTable()) {
         if (m.type != "tmpfs") continue;
         const UniqueFd fd(::open(m.point.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
         if (fd.Valid() && CompareDisks(noted, DiskIdOf(fd.Get())) == DiskMatch::Same) return true;

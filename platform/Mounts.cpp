@@ -55,8 +55,8 @@ std::optional<MountFacts> StatFs(const fs::path& path) {
 
 }  // namespace
 
-std::vector<Mount> MountsFrom(std::string_view mountinfo) {
-    std::vector<Mount> mounts;
+std::vector<MountEntry> MountsFrom(std::string_view mountinfo) {
+    std::vector<MountEntry> mounts;
     while (!mountinfo.empty()) {
         const std::size_t end = std::min(mountinfo.find('\n'), mountinfo.size());
         const std::vector<std::string_view> fields = Fields(mountinfo.substr(0, end));
@@ -70,7 +70,7 @@ std::vector<Mount> MountsFrom(std::string_view mountinfo) {
     return mounts;
 }
 
-std::vector<Mount> MountTable() {
+std::vector<MountEntry> MountTable() {
     // Read whole in one go: the table may change between reads, and /proc gives it page by page.
     const UniqueFd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) return {};
@@ -85,10 +85,10 @@ std::vector<Mount> MountTable() {
     return MountsFrom(text);
 }
 
-const Mount* MountHolding(const std::vector<Mount>& mounts, const fs::path& path) {
-    const Mount* holding = nullptr;
+const MountEntry* MountHolding(const std::vector<MountEntry>& mounts, const fs::path& path) {
+    const MountEntry* holding = nullptr;
     const fs::path plain = path.lexically_normal();
-    for (const Mount& m : mounts) {
+    for (const MountEntry& m : mounts) {
         const fs::path point = fs::path(m.point).lexically_normal();
         const auto [pointEnd, pathAt] = std::mismatch(point.begin(), point.end(), plain.begin(), plain.end());
         // A point's trailing empty part ("/mnt/disc/") is not a part the path must have.
@@ -106,8 +106,8 @@ std::vector<std::optional<MountFacts>> FactsOfMounts(const std::vector<fs::path>
 }
 
 bool MountAnswers(const fs::path& path, std::chrono::milliseconds limit) {
-    const std::vector<Mount> mounts = MountTable();
-    const Mount* holding = MountHolding(mounts, path);
+    const std::vector<MountEntry> mounts = MountTable();
+    const MountEntry* holding = MountHolding(mounts, path);
     if (!holding) return true;
     return AskWithin<bool>(limit, [point = holding->point] {
                struct statfs st {};

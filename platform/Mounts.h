@@ -25,19 +25,19 @@
 namespace qv {
 
 // One mount, as /proc/self/mountinfo tells it.
-struct Mount {
+struct MountEntry {
     std::string point;   // where it is mounted, its escapes undone
     std::string type;    // its file system type ("ext4", "iso9660", "nfs4", "fuse.sshfs" ...)
     std::string source;  // what is mounted ("/dev/sr0", "server:/export", "//server/share" ...)
 };
 
 // The mounts a mountinfo text lists, in its order (a mount over another comes after it).
-std::vector<Mount> MountsFrom(std::string_view mountinfo);
+std::vector<MountEntry> MountsFrom(std::string_view mountinfo);
 // The mounts this process sees now; empty where the system does not say.
-std::vector<Mount> MountTable();
+std::vector<MountEntry> MountTable();
 // The mount of mounts that holds path (the last of the longest mount points path lies in, by name:
 // links on the way are not followed); nullptr where none does.
-const Mount* MountHolding(const std::vector<Mount>& mounts, const std::filesystem::path& path);
+const MountEntry* MountHolding(const std::vector<MountEntry>& mounts, const std::filesystem::path& path);
 
 // How long a question to a mount is waited for: a disc or a share that answers at all answers by
 // then, and the user meets no more than this when one does not.

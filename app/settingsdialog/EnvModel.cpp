@@ -50,8 +50,8 @@ std::string SystemFileSystemTypeOf(const fs::path& existingFolder) {
         return std::optional<std::string>(info.isValid() ? info.fileSystemType().toStdString() : std::string());
     });
     if (asked) return *asked;
-    const std::vector<Mount> mounts = MountTable();
-    const Mount* holding = MountHolding(mounts, existingFolder);
+    const std::vector<MountEntry> mounts = MountTable();
+    const MountEntry* holding = MountHolding(mounts, existingFolder);
     return holding ? holding->type : std::string();
 }
 

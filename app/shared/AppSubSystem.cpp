@@ -103,7 +103,7 @@ std::vector<std::string> ScanDrives(std::uint8_t flags) {
     // they answer (a disc in its drive, a share within reach), and one that does not answer in time
     // is left out. A mount over another at the same point is the one there.
     std::vector<MountInfo> asked;
-    for (const Mount& m : MountTable()) {
+    for (const MountEntry& m : MountTable()) {
         std::erase_if(asked, [&](const MountInfo& a) { return a.root == m.point; });
         if (DriveTypeOf(m.type) & flags) asked.push_back({m.point, m.type});
     }

@@ -19,12 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +30,7 @@
 #include "platform/testing/DeadTemporary.h"
 #include "platform/testing/FailingFileOpen.h"
 #include "platform/testing/FileBytes.h"
+#include "platform/testing/MountsOfItsOwn.h"
 #include "platform/testing/OtherUser.h"
 #include "app/install/HdiRW.h"
 #include "app/bookdata/HisInfo.h"
@@ -643,66 +639,14 @@ TEST_F(StartupTest, SplashStaysItsTimeBeforeTheListOpens) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TSplashForm::kShowMs));
 }
 
-// A FAT image mounted through FUSE (fusefat) in this process's mounts, as a share or stick whose
-// driver is the daemon: its type and source as given (a share: "fuse.sshfs", "server:/share"). The
-// daemon can be stopped, and then the mount answers nothing, as a share whose server has gone. Ends
-// the daemon and takes the mount away at the end, whatever happened.
-class FuseMount {
-public:
-    FuseMount(const fs::path& image, const fs::path& point, const std::string& subtype) : point_(point) {
-        fs::create_directories(point);
-        std::string options = "ro";
-        if (!subtype.empty()) options += ",subtype=" + subtype + ",fsname=server:/share";
-        daemon_ = ::fork();
-        if (daemon_ == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("fusefat", "fusefat", "-f", "-o", options.c_str(), image.c_str(), point.c_str(), nullptr);
-            ::_exit(127);
-        }
-        // Mounted once the table shows it and it answers.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (daemon_ > 0 && !mounted_ && std::chrono::steady_clock::now() < end) {
-            std::ifstream table("/proc/self/mountinfo");
-            for (std::string line; !mounted_ && std::getline(table, line);)
-                mounted_ = line.find(" " + point.string() + " ") != std::string::npos;
-            if (!mounted_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        struct stat st {};
-        mounted_ = mounted_ && ::stat(point.c_str(), &st) == 0;
-    }
-    ~FuseMount() {
-        if (daemon_ > 0) {
-            ::kill(daemon_, SIGCONT);
-            ::kill(daemon_, SIGKILL);
-            ::waitpid(daemon_, nullptr, 0);
-        }
-        ::umount2(point_.c_str(), MNT_DETACH);
-    }
-    FuseMount(const FuseMount&) = delete;
-    FuseMount& operator=(const FuseMount&) = delete;
-    bool Mounted() const { return mounted_; }
-    void StopAnswering() { ::kill(daemon_, SIGSTOP); }
-
-private:
-    fs::path point_;
-    pid_t daemon_ = -1;
-    bool mounted_ = false;
-};
-
-// Set for the run of this program that StartsInMountsOfItsOwn makes in a mount namespace of its own.
-constexpr const char* kOwnMounts = "QV_TEST_OWN_MOUNTS";
-
 // The start with a mount that does not answer (its FUSE daemon stopped, as a share whose server
 // has gone) comes as it comes without the mount, and leaves that mount out of its drives; a share
 // that answers is listed where network drives are asked for. Run in a mount namespace of its own
 // by StartsInMountsOfItsOwn below, so that no other program on the machine meets the mount.
 TEST_F(StartupTest, AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed) {
-    if (std::getenv(kOwnMounts) == nullptr) GTEST_SKIP() << "run by StartupMounts.StartsInMountsOfItsOwn";
+    if (!InMountsOfItsOwn()) GTEST_SKIP() << "run by StartupMounts.StartsInMountsOfItsOwn";
     const fs::path image = dir.path() / "stick.img";
-    ASSERT_EQ(std::system(("truncate -s 8M '" + image.string() + "' && mkfs.vfat '" + image.string() +
-                           "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_TRUE(MakeFatImage(image));
     // A start; without a drive found its first question is that no drive can be searched.
     const auto start = [&](bool networkAsked, bool driveFound) {
         dir.WriteFile("user/Quvarn215.ini", std::string("[OPERATION]\r\nViewSplash=0\r\n[HIDDEN PARAMETER]\r\n") +
@@ -753,35 +697,12 @@ TEST_F(StartupTest, AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed) {
 // The test above in a run of this program of its own, in a mount namespace of its own, whose
 // mounts are private. Where a start waits on the mount it is ended after a minute, and fails.
 TEST(StartupMounts, StartsInMountsOfItsOwn) {
-    if (std::getenv(kOwnMounts) != nullptr) GTEST_SKIP() << "the run inside";
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace and FUSE mounts";
-    if (std::system("command -v fusefat mkfs.vfat >/dev/null 2>&1") != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
-        GTEST_SKIP() << "needs fusefat, mkfs.vfat (dosfstools) and /dev/fuse";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=StartupTest.AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed";
-    const pid_t run = ::fork();
-    if (run == 0) {
-        ::setpgid(0, 0);  // the run and its FUSE daemons, ended together where it hangs
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(120);
-        ::setenv(kOwnMounts, "1", 1);
-        ::execl(self.c_str(), self.c_str(), filter.c_str(), nullptr);
-        ::_exit(121);
-    }
-    ASSERT_GT(run, 0);
-    ::setpgid(run, run);
-    int status = 0;
-    pid_t ended = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((ended = ::waitpid(run, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (ended == 0) {
-        ::kill(-run, SIGCONT);
-        ::kill(-run, SIGKILL);
-        ::waitpid(run, &status, 0);
-        FAIL() << "the start hung on a mount that does not answer";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run in mounts of its own failed (its output is above)";
+    if (InMountsOfItsOwn()) GTEST_SKIP() << "the run inside";
+    if (const std::string why = WhyNoMountsOfItsOwn(); !why.empty()) GTEST_SKIP() << why;
+    const int run = RunInMountsOfItsOwn("StartupTest.AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed",
+                                        std::chrono::seconds(60));
+    EXPECT_NE(run, -1) << "the start hung on a mount that does not answer";
+    EXPECT_EQ(run, 0) << "the run in mounts of its own failed (its output is above)";
 }
 
 TEST_F(StartupTest, AdministratorToolRunningEndsTheStartWithItsMessage) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using qv::Mount;
+using qv::MountEntry;
 
 TEST(Mounts, TheTableTellsPlaceTypeAndSourceOfEveryMount) {
     // Lines as the system writes them: optional fields before the dash, blanks and backslashes in
@@ -21,7 +21,7 @@ TEST(Mounts, TheTableTellsPlaceTypeAndSourceOfEveryMount) {
         "42 22 0:51 /sub /srv/share rw - nfs4 server:/export rw\n"
         "43 22 0:52 / /cut rw\n"
         "44 22 0:53 / /no/type rw -\n";
-    const std::vector<Mount> mounts = qv::MountsFrom(table);
+    const std::vector<MountEntry> mounts = qv::MountsFrom(table);
     const std::vector<std::vector<std::string>> expected = {
         {"/", "ext4", "/dev/sda2"},
         {"/media/user/MY DISC", "iso9660", "/dev/sr0"},
@@ -34,7 +34,7 @@ TEST(Mounts, TheTableTellsPlaceTypeAndSourceOfEveryMount) {
 }
 
 TEST(Mounts, APathIsHeldByTheDeepestMountItLiesInByName) {
-    const std::vector<Mount> mounts = {
+    const std::vector<MountEntry> mounts = {
         {"/", "ext4", "/dev/sda2"},           {"/mnt/disc", "iso9660", "/dev/sr0"},
         {"/mnt/disc2", "udf", "/dev/sr1"},    {"/srv/share", "nfs4", "server:/export"},
         {"/srv/share", "tmpfs", "tmpfs"},  // mounted over the share: the one there now
@@ -55,7 +55,7 @@ TEST(Mounts, APathIsHeldByTheDeepestMountItLiesInByName) {
         {"relative/list.csv", ""},
     };
     for (const Case& c : cases) {
-        const Mount* holding = qv::MountHolding(mounts, c.path);
+        const MountEntry* holding = qv::MountHolding(mounts, c.path);
         EXPECT_EQ(holding ? holding->type : std::string(), c.type) << c.path;
     }
 }
