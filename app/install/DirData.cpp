@@ -1,6 +1,5 @@
 #include "app/install/DirData.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
