@@ -32,9 +32,12 @@
 #include "platform/testing/FileBytes.h"
 #include "platform/testing/MountsOfItsOwn.h"
 #include "platform/testing/OtherUser.h"
+#include "app/install/DirData.h"
 #include "app/install/HdiRW.h"
 #include "app/bookdata/HisInfo.h"
 #include "platform/IniFile.h"
+#include "platform/Mounts.h"
+#include "app/settingsdialog/EnvModel.h"
 #include "app/startup/Main.h"
 #include "platform/PasswordCheck.h"
 #include "app/help/ManualChannel.h"
@@ -694,14 +697,35 @@ TEST_F(StartupTest, AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed) {
     }
 }
 
-// The test above in a run of this program of its own, in a mount namespace of its own, whose
+// Where else the user meets a share whose server has gone: the free space of a destination (a
+// backup's, a restore's, an install's) and the check of a data folder typed into 環境設定 are told
+// within the time a mount is asked for: no room known, and not a local disk. Run in mounts of its
+// own by StartupMounts.StartsInMountsOfItsOwn.
+TEST(StaleShare, IsToldInTimeWhereverItIsAskedAbout) {
+    if (!InMountsOfItsOwn()) GTEST_SKIP() << "run by StartupMounts.StartsInMountsOfItsOwn";
+    TempDir dir;
+    const fs::path image = dir.path() / "share.img", point = dir.path() / "share";
+    ASSERT_TRUE(MakeFatImage(image));
+    FuseMount share(image, point, "sshfs");
+    ASSERT_TRUE(share.Mounted());
+    EXPECT_GT(SystemDiskSpace().ClusterSize(point), 0u) << "a share that answers tells its disk";
+    share.StopAnswering();
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(SystemDiskSpace().FreeBytes(point), 0u);
+    EXPECT_EQ(SystemDiskSpace().ClusterSize(point), 0u);
+    EXPECT_EQ(CheckDataFolder((point / "データ").string(), SystemFileSystemTypeOf), DataFolderVerdict::NotLocal);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 3 * kMountAnswerLimit + std::chrono::seconds(2));
+}
+
+// The tests above in a run of this program of its own, in a mount namespace of its own, whose
 // mounts are private. Where a start waits on the mount it is ended after a minute, and fails.
 TEST(StartupMounts, StartsInMountsOfItsOwn) {
     if (InMountsOfItsOwn()) GTEST_SKIP() << "the run inside";
     if (const std::string why = WhyNoMountsOfItsOwn(); !why.empty()) GTEST_SKIP() << why;
-    const int run = RunInMountsOfItsOwn("StartupTest.AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed",
-                                        std::chrono::seconds(60));
-    EXPECT_NE(run, -1) << "the start hung on a mount that does not answer";
+    const int run = RunInMountsOfItsOwn(
+        "StartupTest.AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed:StaleShare.IsToldInTimeWhereverItIsAskedAbout",
+        std::chrono::seconds(60));
+    EXPECT_NE(run, -1) << "the run hung on a mount that does not answer";
     EXPECT_EQ(run, 0) << "the run in mounts of its own failed (its output is above)";
 }
 
