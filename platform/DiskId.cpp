@@ -20,6 +20,7 @@
 
 #include <blkid/blkid.h>
 
+#include "platform/Mounts.h"
 #include "platform/tempfiles/FdIo.h"
 
 namespace qv {
@@ -78,20 +79,6 @@ std::string VolumeSerialOnDevice(dev_t dev) {
     const bool plain = !serial.empty() && serial.size() <= 64 &&
                        serial.find_first_not_of("0123456789abcdefABCDEF-") == std::string::npos;
     return plain ? serial : std::string();
-}
-
-// The mount point of a mountinfo line's field, its blanks and backslashes written as octal escapes.
-std::string Unescaped(const std::string& field) {
-    std::string text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
-            text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
-            i += 3;
-        } else {
-            text += field[i];
-        }
-    }
-    return text;
 }
 
 // The file system type, source and root of the mount of dev, as /proc/self/mountinfo gives them.
@@ -200,16 +187,10 @@ std::string DiskIdFrom(const DiskFacts& facts) {
 }
 
 bool MountedNow(const std::string& noted) {
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-        // "<id> <parent> <major:minor> <root> <mount point> <options> [<optional>...] - <type> ..."
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point, field, type;
-        fields >> id >> parent >> device >> root >> point;
-        while (fields >> field && field != "-") {
-        }
-        if (!(fields >> type) || type != "tmpfs") continue;
-        const UniqueFd fd(::open(Unescaped(point).c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    // Only the memory's mounts are opened, picked by the table: no other mount is asked anything.
+    for (const MountEntry& m : MountTable()) {
+        if (m.type != "tmpfs") continue;
+        const UniqueFd fd(::open(m.point.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
         if (fd.Valid() && CompareDisks(noted, DiskIdOf(fd.Get())) == DiskMatch::Same) return true;
     }
     return false;

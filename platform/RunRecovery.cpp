@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/DiskId.h"
+#include "platform/Mounts.h"
 #include "platform/process/ProcessFacts.h"
 #include "platform/tempfiles/FdIo.h"
 
@@ -306,6 +307,9 @@ UniqueFd Renote(int folderFd, const std::string& name, RunNote& note, const RunN
 // disks apart (a device number), it is out of reach. copyFd: the copy that proves itself, or -1.
 // The note is name in the folder open on folderFd, open on noteFd.
 Outcome Recover(int folderFd, const std::string& name, int noteFd, const RunNote& note, int copyFd) {
+    // A disk that does not answer (a share whose server has gone) is not waited on: the run waits
+    // for a start it answers.
+    if (!MountAnswers(note.file)) return Outcome::Unreachable;
     if (!note.made) return RecoverUnmade(note, noteFd);
     const Seen seen = Look(note.file, note.kind != RunKind::New);
     if (!seen.at.Valid()) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <charconv>
@@ -327,27 +328,56 @@ std::optional<Owner> OwnerOf(std::string_view name) {
 
 bool OwnerRuns(const Owner& owner) { return process::IsRunning(owner.pid, 0, owner.space); }
 
-std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(const Owner&)>& runs) {
+namespace {
+
+// Whether the process of a temporary's name runs, its entry's lstat at hand.
+using RunsOf = std::function<bool(const Owner&, const struct stat&)>;
+
+std::size_t Sweep(const fs::path& folder, int depth, const RunsOf& runs) {
     std::size_t removed = 0;
     std::error_code ec;
     std::vector<fs::path> subfolders;
+    const uid_t user = ::geteuid();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
-        std::error_code statusError;
-        const fs::file_status status = fs::symlink_status(path, statusError);
-        if (statusError) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
         const std::optional<Owner> owner = OwnerOf(path.filename().string());
-        if (owner) {
-            if (owner->host != process::HostTag() || runs(*owner)) continue;
-            std::error_code removeError;
-            // remove_all takes a link away, never what it points to.
-            if (fs::remove_all(path, removeError) > 0 && !removeError) ++removed;
+        if (!owner) {
+            if (depth > 0 && S_ISDIR(st.st_mode)) subfolders.push_back(path);
             continue;
         }
-        if (depth > 0 && fs::is_directory(status)) subfolders.push_back(path);
+        // Another user's name costs no look at processes: it is not this user's program's, whatever
+        // it says.
+        if (st.st_uid != user || owner->host != process::HostTag() || runs(*owner, st)) continue;
+        std::error_code removeError;
+        // remove_all takes a link away, never what it points to.
+        if (fs::remove_all(path, removeError) > 0 && !removeError) ++removed;
     }
-    for (const fs::path& sub : subfolders) removed += RemoveStale(sub, depth - 1, runs);
+    for (const fs::path& sub : subfolders) removed += Sweep(sub, depth - 1, runs);
     return removed;
 }
+
+}  // namespace
+
+std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(const Owner&)>& runs) {
+    return Sweep(folder, depth, [&runs](const Owner& owner, const struct stat&) { return runs(owner); });
+}
+
+std::size_t StaleSweep::Remove(const fs::path& folder, int depth) {
+    return Sweep(folder, depth, [this](const Owner& owner, const struct stat& st) {
+        if (process::Judge(walk_.Look(owner.pid, owner.space), 0)) return true;
+        // Not in the walk (a number of another namespace): a name changed since the walk began, by
+        // the file system's coarse clock, may be a process's that started after it.
+        const auto began = walk_.WalkBegan();
+        if (!began || owner.space == 0 || owner.space == process::OwnPidSpace()) return false;
+        using namespace std::chrono;
+        const auto changed = system_clock::from_time_t(st.st_ctim.tv_sec) +
+                             duration_cast<system_clock::duration>(nanoseconds(st.st_ctim.tv_nsec));
+        return changed + seconds(1) >= *began;
+    });
+}
+
+std::size_t RemoveStale(const fs::path& folder, int depth) { return StaleSweep().Remove(folder, depth); }
 
 }  // namespace qv::tempfiles

@@ -27,9 +27,11 @@
 
 #include "platform/FileOpen.h"
 #include "platform/LineFile.h"
+#include "platform/Mounts.h"
 #include "platform/RunNote.h"
 #include "platform/process/ProcessFacts.h"
 #include "platform/testing/FileBytes.h"
+#include "platform/testing/MountsOfItsOwn.h"
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TempHome.h"
@@ -1273,6 +1275,44 @@ TEST(RunStart, ANoteOfTheBuildBeforeWhoseOldLengthDisagreesIsRefused) {
     }
 }
 
+
+// A noted file on a share whose server has gone (its FUSE daemon stopped) is not waited on: the
+// start tells it out of reach within the time a mount is asked for, and the note stays; the share
+// answering again, the file is put back. Run in mounts of its own by RunStart.InMountsOfItsOwn.
+TEST(RunStart, AFileOnAShareThatDoesNotAnswerIsNotWaitedOn) {
+    if (!InMountsOfItsOwn()) GTEST_SKIP() << "run by RunStart.InMountsOfItsOwn";
+    TempDir dir;
+    const fs::path image = dir.path() / "share.img";
+    ASSERT_TRUE(MakeFatImage(image));
+    FuseMount share(image, dir.path() / "share", "sshfs", true);
+    ASSERT_TRUE(share.Mounted());
+    const fs::path file = dir.path() / "share" / "list.csv";
+    WriteBytes(file, OldContents());
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+    share.StopAnswering();
+    const auto begun = std::chrono::steady_clock::now();
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, kMountAnswerLimit + std::chrono::seconds(2));
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+    share.AnswerAgain();
+    done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::CutBack);
+    EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+}
+
+// The test above in a run of this program of its own, in a mount namespace of its own; where the
+// start waits on the share it is ended after a minute, and fails.
+TEST(RunStart, InMountsOfItsOwn) {
+    if (InMountsOfItsOwn()) GTEST_SKIP() << "the run inside";
+    if (const std::string why = WhyNoMountsOfItsOwn(); !why.empty()) GTEST_SKIP() << why;
+    const int run = RunInMountsOfItsOwn("RunStart.AFileOnAShareThatDoesNotAnswerIsNotWaitedOn", std::chrono::seconds(60));
+    EXPECT_NE(run, -1) << "the start's repair hung on a share that does not answer";
+    EXPECT_EQ(run, 0) << "the run in mounts of its own failed (its output is above)";
+}
 
 // A process namespace of its own with its own /proc, as a sandbox or a container has: body runs in
 // it as its process number skip + 2 (its first process, which mounts the /proc, makes skip processes
