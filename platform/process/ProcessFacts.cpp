@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace qv::process {
@@ -68,9 +69,10 @@ Seen LookInto(pid_t pid, std::uint64_t space) {
     Seen seen;
     seen.hidden = true;
     if (!ProcNumbersOurs()) return seen;
-    DIR* dir = ::opendir("/proc");
+    // Owned as it is here: UniqueDir (tempfiles/FdIo.h) lies in a room that uses this one.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc"), &::closedir);
     if (!dir) return seen;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         const std::string name = e->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::string proc = "/proc/" + name;
@@ -82,7 +84,6 @@ Seen LookInto(pid_t pid, std::uint64_t space) {
         seen.start = StartTimeFromStat(ReadSmallFile((proc + "/stat").c_str()));
         break;
     }
-    ::closedir(dir);
     return seen;
 }
 
