@@ -640,10 +640,9 @@ TEST(UserChannel, OnlyANoteOfARunningListenerNamesIt) {
 // A listener is ended only while the one noted is the process that has the number, and only its
 // own socket is removed: a listener noted without a number or a start time is no one; a number
 // another process has taken since is not signalled; what lies at the socket's place that is not
-// a socket, or is another user's, stays; one that does not end within the wait is given up.
+// a socket, or is another user's, stays.
 TEST(UserChannel, OnlyTheListenerNotedIsEndedAndOnlyItsSocketRemoved) {
     TempDir tmp;
-    fs::permissions(tmp.path(), fs::perms::all, fs::perm_options::replace);
     const fs::path socket = tmp.path() / "viewer.sock";
     const std::uint64_t own = process::OwnPidSpace();
     if (own == 0 || process::OwnStartTime() == 0) GTEST_SKIP() << "the system does not tell namespaces or start times";
