@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,6 +55,12 @@ bool AllZero(const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
+// A probe of libblkid, freed when its owner goes.
+struct ProbeFree {
+    void operator()(blkid_probe probe) const { ::blkid_free_probe(probe); }
+};
+using UniqueProbe = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeFree>;
+
 // The UUID or serial the volume on the block device dev holds, read from the device itself as udev
 // reads it for its links (libblkid): where no udev names it (a system without udev, a stick that a
 // FUSE driver mounts through its device). Empty where the device cannot be read (a user not
@@ -65,7 +73,8 @@ std::string VolumeSerialOnDevice(dev_t dev) {
     std::free(name);
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != dev) return {};
-    const blkid_probe probe = ::blkid_new_probe();
+    const UniqueProbe owned(::blkid_new_probe());
+    const blkid_probe probe = owned.get();
     if (probe == nullptr) return {};
     std::string serial;
     const char* value = nullptr;
@@ -74,7 +83,6 @@ std::string VolumeSerialOnDevice(dev_t dev) {
         ::blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID) == 0 && ::blkid_do_safeprobe(probe) == 0 &&
         ::blkid_probe_lookup_value(probe, "UUID", &value, &size) == 0 && value != nullptr)
         serial.assign(value, ::strnlen(value, size));
-    ::blkid_free_probe(probe);
     // A name as udev would write it into a link's name: hex digits and dashes alone.
     const bool plain = !serial.empty() && serial.size() <= 64 &&
                        serial.find_first_not_of("0123456789abcdefABCDEF-") == std::string::npos;
@@ -140,18 +148,17 @@ bool NamesAPlace(std::string_view mount) {
 
 std::string UdevUuid(dev_t dev, const std::string& folder) {
     if (major(dev) == 0) return {};  // no block device: an anonymous device number
-    DIR* dir = ::opendir(folder.c_str());
+    const UniqueDir dir(::opendir(folder.c_str()));
     if (!dir) return {};
     std::string found;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         struct stat st {};
-        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) &&
+        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir.get()), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) &&
             st.st_rdev == dev) {
             found = e->d_name;
             break;
         }
     }
-    ::closedir(dir);
     return found;
 }
 

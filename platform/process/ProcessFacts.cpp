@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace qv::process {
@@ -144,10 +145,11 @@ void ProcessWalk::Walk() {
     // Where /proc numbers processes as another namespace does, it shows none of another namespace's
     // by numbers this process could compare.
     if (!ProcNumbersOurs()) return;
-    DIR* dir = ::opendir("/proc");
+    // Owned as it is here: UniqueDir (tempfiles/FdIo.h) lies in a room that uses this one.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc"), &::closedir);
     if (!dir) return;
     const std::uint64_t own = OwnPidSpace();
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         const std::string name = e->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::string proc = "/proc/" + name;
@@ -157,7 +159,6 @@ void ProcessWalk::Walk() {
         const std::optional<pid_t> number = NumberInOwnSpace(ReadSmallFile((proc + "/status").c_str(), 16384));
         if (number) processes_.emplace(std::pair(space, *number), StartTimeFromStat(ReadSmallFile((proc + "/stat").c_str())));
     }
-    ::closedir(dir);
 }
 
 Seen ProcessWalk::Look(pid_t pid, std::uint64_t notedSpace) {
