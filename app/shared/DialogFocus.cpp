@@ -26,13 +26,20 @@ public:
         if (found == openers_.end()) return;
         const QPointer<QWidget> from = found->second;
         openers_.erase(found);
-        // A window of the program's that the window manager frames: not a splash or a menu.
-        if (!from || !from->isVisible() || !IsFramedWindow(*from)) return;
-        // A dialog still over the window (the one this dialog was opened from, or another) keeps
-        // the focus it has.
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != from->window()) return;
-        from->raise();
-        from->activateWindow();
+        // Once the dialog has left the screen: the window manager, which hands the focus on as a
+        // window it focused goes, would otherwise hand it on after this and over it.
+        QMetaObject::invokeMethod(
+            qApp,
+            [from] {
+                // A window of the program's that the window manager frames: not a splash or a menu.
+                if (!from || !from->isVisible() || !IsFramedWindow(*from)) return;
+                // A dialog over the window (the one this dialog was opened from, or another, opened
+                // meanwhile) keeps the focus it has.
+                if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != from->window()) return;
+                from->raise();
+                from->activateWindow();
+            },
+            Qt::QueuedConnection);
     }
 
 private:
