@@ -1,7 +1,8 @@
 // The program's windows under a real window manager on a 1366 x 768 screen with a 30-pixel panel at
 // its foot, as a new user first meets them: Enter pressed once in a dialog just opened does what
-// its default button does, and the search windows lie on the work area the panel leaves, title bar
-// and border included. The keys are real key events from the X server (xdotool).
+// its default button does, a dialog closed leaves the user in the window that opened it (a window
+// that asks as it opens among them), and the search windows lie on the work area the panel leaves,
+// title bar and border included. The keys are real key events from the X server (xdotool).
 // run_window_manager_test.sh starts the X server and the window manager, whose title bars are
 // taller than the frame the program allows for; run any other way the test is skipped.
 #include <gtest/gtest.h>
