@@ -131,6 +131,7 @@ private:
         std::filesystem::path notes;   // the run-notes folder (or the private copy's folder)
         std::string noteName;          // the note's name there ("": not noted)
         std::string copyName;          // Overwrite: the private copy's name there
+        std::string copyTemp;          // its temporary name, until its note is in place ("": named)
         dev_t claimDev = 0;            // the file claimed in this process, while claimed
         ino_t claimIno = 0;
         UniqueFd fd;       // what is written
