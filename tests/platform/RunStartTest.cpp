@@ -1475,8 +1475,10 @@ TEST(RunStart, ADiskThatStopsAsTheFileFirstChangesLeavesTheStartAllItNeeds) {
             ASSERT_TRUE(fileThen->Plug(filePoint));
         }
         std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u) << "the note there under its name";
-        EXPECT_EQ(done[0].outcome, c.outcome);
+        EXPECT_EQ(done.size(), 1u) << "the note there under its name";
+        if (done.size() == 1u) {
+            EXPECT_EQ(done[0].outcome, c.outcome);
+        }
         if (c.there) {
             EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "its old contents whole";
         } else {
