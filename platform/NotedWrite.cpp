@@ -190,8 +190,11 @@ bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {
             reach.sum.Add(piece.substr(at));
         }
         const std::string after = reach.sum.Hex();
+        // The reach of the run's first write is on the note's disk before the file first changes.
+        const bool first = noteFd >= 0 && reach.hex == RunSum::Empty();
         if (!WriteReach(noteFd, reach.length, reach.length + static_cast<off_t>(size), reach.hex, after, between,
-                        reach.changed)) {
+                        reach.changed) ||
+            (first && ::fdatasync(noteFd) != 0)) {
             reach.sum = before;
             return false;
         }

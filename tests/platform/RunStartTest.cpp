@@ -1424,6 +1424,7 @@ TEST(RunStart, ADiskThatStopsAsTheFileFirstChangesLeavesTheStartAllItNeeds) {
         Outcome outcome;  // what the start tells
     };
     const Case cases[] = {
+        {"an append, the notes' disk stopped", TLineFile::Mode::Append, true, true, false, Outcome::CutBack},
         {"an overwrite, the notes' disk stopped", TLineFile::Mode::Create, true, true, false, Outcome::Restored},
         {"a new file, the notes' disk stopped", TLineFile::Mode::Append, false, true, false, Outcome::Removed},
         {"an append, the file's disk stopped", TLineFile::Mode::Append, true, false, true, Outcome::CutBack},
