@@ -57,8 +57,8 @@ std::string MarkChange(int fd);
 // temporary's lock), when it could not be put in place (neither it nor a temporary is left).
 UniqueFd PutNote(int folderFd, const std::string& name, const std::string& text);
 // Writes bytes to fd at its position (or its end), never across more than kRunWritePages pages,
-// noting before each write the lengths it may leave (and after the run's first, the file's change
-// time then). False when a note or a write fails; reach then holds what was written.
+// noting before each write the lengths it may leave (before the run's first, synced to the note's
+// disk; and after the run's first, the file's change time then). False when a note or a write fails; reach then holds what was written.
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes);
 // The checksum of fd's bytes from from to to; false when they cannot all be read.
 bool SumOf(int fd, off_t from, off_t to, std::string& hex);
