@@ -2,6 +2,7 @@
 
 #include "platform/tempfiles/FdIo.h"
 #include "platform/process/ProcessFacts.h"
+#include "platform/process/ProcessName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,11 +13,8 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -27,34 +25,13 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kMarker = ".qvtmp-";
 constexpr std::string_view kJournal = "-journal";
-constexpr std::size_t kHostChars = 24;
 constexpr int kAttempts = 32;
 
-std::string Unique() {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    // A counter mixed with a random start: names of one process never repeat, and a name left by
-    // an earlier process of the same number is unlikely to be met (O_EXCL settles it when it is).
-    const unsigned value = (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFFFFFu;
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
-
 std::string NameFor(std::string_view base) {
-    const std::uint64_t space = process::OwnPidSpace();
-    return "." + std::string(base) + std::string(kMarker) + process::HostTag() + "-" + std::to_string(::getpid()) +
-           (space != 0 ? "." + std::to_string(space) : std::string()) + "-" + Unique();
+    return "." + std::string(base) + std::string(kMarker) + process::FreshProcessName();
 }
 
 int OpenSystem(const fs::path& file, int flags) { return ::open(file.c_str(), flags); }
-
-bool AllHex(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -302,28 +279,9 @@ std::optional<Owner> OwnerOf(std::string_view name) {
         name.remove_suffix(kJournal.size());
     const std::size_t at = name.rfind(kMarker);
     if (at == std::string_view::npos || at == 0) return std::nullopt;
-    std::string_view rest = name.substr(at + kMarker.size());
-    // host-pid-unique; the host has no '-'.
-    const std::size_t first = rest.find('-');
-    if (first == std::string_view::npos) return std::nullopt;
-    const std::size_t second = rest.find('-', first + 1);
-    if (second == std::string_view::npos) return std::nullopt;
-    const std::string_view host = rest.substr(0, first);
-    const std::string_view pidText = rest.substr(first + 1, second - first - 1);
-    const std::string_view unique = rest.substr(second + 1);
-    if (host.size() > kHostChars || !AllHex(unique) || unique.size() != 8) return std::nullopt;
-    // The number, then its namespace after a dot where the name tells it.
-    const char* const textEnd = pidText.data() + pidText.size();
-    long long pid = 0;
-    const auto [end, ec] = std::from_chars(pidText.data(), textEnd, pid);
-    if (ec != std::errc() || pid <= 0 || pid > 0x7FFFFFFF) return std::nullopt;
-    Owner owner{std::string(host), static_cast<pid_t>(pid)};
-    if (end != textEnd) {
-        if (*end != '.') return std::nullopt;
-        const auto [spaceEnd, spaceError] = std::from_chars(end + 1, textEnd, owner.space);
-        if (spaceError != std::errc() || spaceEnd != textEnd || owner.space == 0) return std::nullopt;
-    }
-    return owner;
+    const std::optional<process::NamedProcess> named = process::ReadProcessName(name.substr(at + kMarker.size()));
+    if (!named) return std::nullopt;
+    return Owner{named->host, named->pid, named->space};
 }
 
 bool OwnerRuns(const Owner& owner) { return process::IsRunning(owner.pid, 0, owner.space); }

@@ -10,7 +10,8 @@
 // the folder is for). <host> is this machine's tag (process::HostTag), <pid> the process that
 // writes it, <space> the process namespace that number counts in (process::OwnPidSpace; left out,
 // with its dot, where the system does not tell it, and by the builds before), <unique> 8 hex
-// digits that tell one process's temporaries apart. The database engine may add "-journal" to a
+// digits that tell one process's temporaries apart: the process's name as process/ProcessName.h
+// spells and reads it for every file that names its process. The database engine may add "-journal" to a
 // temporary table file; that name has the same owner.
 //
 // A process killed in the middle of a write leaves its temporaries behind, and the next start
