@@ -246,6 +246,8 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     edtSource->setObjectName(QStringLiteral("edtSource"));
     btnSourceBrowse = new QPushButton(QString::fromUtf8("参照"), folderPage);
     btnSourceBrowse->setObjectName(QStringLiteral("btnSourceBrowse"));
+    // Both show 「参照」: a screen reader says which folder each looks for.
+    btnSourceBrowse->setAccessibleName(QString::fromUtf8("復元元の参照"));
     rbCurrent = new QRadioButton(QString::fromUtf8("現在のデータ保存フォルダーに上書きする"), folderPage);
     rbCurrent->setObjectName(QStringLiteral("rbCurrent"));
     rbFolder = new QRadioButton(QString::fromUtf8("フォルダーを指定する"), folderPage);
@@ -255,6 +257,7 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     edtDest->setAccessibleName(QString::fromUtf8("復元するフォルダー"));
     btnDestBrowse = new QPushButton(QString::fromUtf8("参照"), folderPage);
     btnDestBrowse->setObjectName(QStringLiteral("btnDestBrowse"));
+    btnDestBrowse->setAccessibleName(QString::fromUtf8("復元するフォルダーの参照"));
     for (QLineEdit* e : {edtSource, edtDest}) {
         e->setMaxLength(200);
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 48);

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <cstring>
 
-#include <QStorageInfo>
 #include <QWidget>
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "platform/text/Cp932.h"
 #include "platform/MessageBoxService.h"
+#include "platform/Mounts.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 
@@ -44,9 +44,9 @@ std::optional<T> FieldNumber(const char* field, std::size_t size, int base) {
 }  // namespace
 
 std::optional<QString> ReadVolumeLabel(const std::string& mountPoint) {
-    const QStorageInfo info(QString::fromStdString(mountPoint));
-    if (!info.isValid()) return std::nullopt;
-    return info.name();
+    const std::optional<std::string> label = VolumeLabels({mountPoint}).front();
+    if (!label) return std::nullopt;
+    return QString::fromStdString(*label);
 }
 
 bool FindAtlasMateData(const std::vector<std::string>& drives, const VolumeLabelReader& labelOf) {

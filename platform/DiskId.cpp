@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 
 #include <blkid/blkid.h>
 
+#include "platform/Mounts.h"
 #include "platform/tempfiles/FdIo.h"
 
 namespace qv {
@@ -52,6 +55,12 @@ bool AllZero(const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
+// A probe of libblkid, freed when its owner goes.
+struct ProbeFree {
+    void operator()(blkid_probe probe) const { ::blkid_free_probe(probe); }
+};
+using UniqueProbe = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeFree>;
+
 // The UUID or serial the volume on the block device dev holds, read from the device itself as udev
 // reads it for its links (libblkid): where no udev names it (a system without udev, a stick that a
 // FUSE driver mounts through its device). Empty where the device cannot be read (a user not
@@ -64,7 +73,8 @@ std::string VolumeSerialOnDevice(dev_t dev) {
     std::free(name);
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != dev) return {};
-    const blkid_probe probe = ::blkid_new_probe();
+    const UniqueProbe owned(::blkid_new_probe());
+    const blkid_probe probe = owned.get();
     if (probe == nullptr) return {};
     std::string serial;
     const char* value = nullptr;
@@ -73,25 +83,10 @@ std::string VolumeSerialOnDevice(dev_t dev) {
         ::blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID) == 0 && ::blkid_do_safeprobe(probe) == 0 &&
         ::blkid_probe_lookup_value(probe, "UUID", &value, &size) == 0 && value != nullptr)
         serial.assign(value, ::strnlen(value, size));
-    ::blkid_free_probe(probe);
     // A name as udev would write it into a link's name: hex digits and dashes alone.
     const bool plain = !serial.empty() && serial.size() <= 64 &&
                        serial.find_first_not_of("0123456789abcdefABCDEF-") == std::string::npos;
     return plain ? serial : std::string();
-}
-
-// The mount point of a mountinfo line's field, its blanks and backslashes written as octal escapes.
-std::string Unescaped(const std::string& field) {
-    std::string text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
-            text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
-            i += 3;
-        } else {
-            text += field[i];
-        }
-    }
-    return text;
 }
 
 // The file system type, source and root of the mount of dev, as /proc/self/mountinfo gives them.
@@ -153,18 +148,17 @@ bool NamesAPlace(std::string_view mount) {
 
 std::string UdevUuid(dev_t dev, const std::string& folder) {
     if (major(dev) == 0) return {};  // no block device: an anonymous device number
-    DIR* dir = ::opendir(folder.c_str());
+    const UniqueDir dir(::opendir(folder.c_str()));
     if (!dir) return {};
     std::string found;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         struct stat st {};
-        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) &&
+        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir.get()), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) &&
             st.st_rdev == dev) {
             found = e->d_name;
             break;
         }
     }
-    ::closedir(dir);
     return found;
 }
 
@@ -262,16 +256,10 @@ std::string PlaceOnDisk(int fd) {
 }
 
 bool MountedNow(const std::string& noted) {
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-        // "<id> <parent> <major:minor> <root> <mount point> <options> [<optional>...] - <type> ..."
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point, field, type;
-        fields >> id >> parent >> device >> root >> point;
-        while (fields >> field && field != "-") {
-        }
-        if (!(fields >> type) || type != "tmpfs") continue;
-        const UniqueFd fd(::open(Unescaped(point).c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    // Only the memory's mounts are opened, picked by the table: no other mount is asked anything.
+    for (const MountEntry& m : MountTable()) {
+        if (m.type != "tmpfs") continue;
+        const UniqueFd fd(::open(m.point.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
         if (fd.Valid() && CompareDisks(noted, DiskIdOf(fd.Get())) == DiskMatch::Same) return true;
     }
     return false;

@@ -1,12 +1,9 @@
 #include "platform/LineFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -20,6 +17,7 @@
 #include "platform/FileOpen.h"
 #include "platform/Folders.h"
 #include "platform/process/ProcessFacts.h"
+#include "platform/process/ProcessName.h"
 #include "platform/tempfiles/FdIo.h"
 
 namespace qv {
@@ -71,17 +69,11 @@ fs::path CurrentNotesFolder() {
 }
 
 // A stem for a note and its copy of this process, neither taken yet in the folder open on folderFd:
-// "<host>-<pid>-<unique>", the pid "<number>.<namespace>" where the system tells its namespace, so
-// that a copy made before its note is known by the process it is of.
+// a fresh name of the process (process::FreshProcessName), so that a copy made before its note is
+// known by the process it is of.
 std::string FreshStem(int folderFd) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    const std::uint64_t space = process::OwnPidSpace();
-    const std::string pid = std::to_string(::getpid()) + (space != 0 ? "." + std::to_string(space) : std::string());
     for (;;) {
-        char unique[16];
-        std::snprintf(unique, sizeof unique, "%08x", (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFFFFFu);
-        const std::string stem = process::HostTag() + "-" + pid + "-" + unique;
+        const std::string stem = process::FreshProcessName();
         struct stat st {};
         if (::fstatat(folderFd, (stem + std::string(kRunNoteSuffix)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
             ::fstatat(folderFd, (stem + std::string(kRunCopySuffix)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -302,9 +294,9 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
         return false;
     }
     // The copy bears its note's name: a note, however damaged, names its copy. It is made under a
-    // temporary name and locked before it gets its own, so that no start takes it for the copy of
-    // a killed run (a kill before leaves a temporary, which the next start removes). It is held
-    // while the run lives.
+    // temporary name and locked, and gets its own only once its note is in place (BeginInPlace), so
+    // that a copy no note names is never one of a run that began (a kill before leaves a
+    // temporary, which the next start removes). It is held while the run lives.
     const std::string stem = FreshStem(r_.notesFd.Get());
     const std::string copy = stem + std::string(kRunCopySuffix);
     int fd = -1;
@@ -319,16 +311,13 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
         Refuse(errno);
         return false;
     }
-    const std::string tempName = temp.filename().string();
-    const bool locked = LockedHere(fd);
-    if (!locked || ::renameat2(r_.notesFd.Get(), tempName.c_str(), r_.notesFd.Get(), copy.c_str(), RENAME_NOREPLACE) != 0) {
-        const int error = locked ? errno : EBUSY;
-        ::close(fd);
-        ::unlinkat(r_.notesFd.Get(), tempName.c_str(), 0);
-        Refuse(error);
+    r_.copyFd.Reset(fd);
+    r_.copyTemp = temp.filename().string();
+    if (!LockedHere(fd)) {
+        DropRun();
+        Refuse(EBUSY);
         return false;
     }
-    r_.copyFd.Reset(fd);
     r_.copyName = copy;
     r_.noteName = stem + std::string(kRunNoteSuffix);
     // The copy is relied on only once it is synced and reads back whole: a copy that a full disk
@@ -426,7 +415,7 @@ bool TLineFile::WriteNote() {
         // The change time it had stays noted as well: a copy of its disk from before the run still
         // shows that one, even where it is later than the run's own (a clock set back since).
         std::string before;
-        note.changed = MarkChange(r_.fd.Get(), &before);
+        note.changed = MarkChange(r_.fd.Get(), &before, !note.place.empty());
         if (note.changed.empty()) return false;
         note.before = before != note.changed ? before : std::string();
     } else {
@@ -434,7 +423,7 @@ bool TLineFile::WriteNote() {
         if (!folder.Valid()) return false;
         note.disk = DiskIdOf(folder.Get());
         note.diskBorn = DiskBornOf(folder.Get());
-        note.folderChanged = MarkChange(folder.Get());
+        note.folderChanged = MarkChange(folder.Get(), nullptr, !InodesLast(folder.Get()));
         if (note.disk.empty() || note.folderChanged.empty()) return false;
     }
     if (!OpenNotes()) return false;
@@ -470,7 +459,13 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
         return false;
     }
     if (emptied) {
-        if (!WriteReach(r_.noteFd.Get(), 0, r_.note.old, RunSum::Empty(), r_.note.copySum, {}, r_.reach.changed)) {
+        // The copy named once its note is, and both on their disk before the file is emptied; so
+        // is the reach that the emptying may leave.
+        if (::renameat2(r_.notesFd.Get(), r_.copyTemp.c_str(), r_.notesFd.Get(), r_.copyName.c_str(), RENAME_NOREPLACE) == 0)
+            r_.copyTemp.clear();
+        if (!r_.copyTemp.empty() || (::fsync(r_.notesFd.Get()) != 0 && errno != EINVAL) ||
+            !WriteReach(r_.noteFd.Get(), 0, r_.note.old, RunSum::Empty(), r_.note.copySum, {}, r_.reach.changed) ||
+            (r_.noteFd.Valid() && ::fdatasync(r_.noteFd.Get()) != 0)) {
             const int error = errno;
             DropRun();
             Close();
@@ -595,10 +590,12 @@ void TLineFile::DropRun() {
             ForgetKept(r_.notesFd.Get(), r_.noteName.substr(0, r_.noteName.size() - kRunNoteSuffix.size()) +
                                              std::string(kRunCopySuffix));
         }
-        if (!r_.copyName.empty()) ::unlinkat(r_.notesFd.Get(), r_.copyName.c_str(), 0);
+        if (!r_.copyTemp.empty()) ::unlinkat(r_.notesFd.Get(), r_.copyTemp.c_str(), 0);
+        else if (!r_.copyName.empty()) ::unlinkat(r_.notesFd.Get(), r_.copyName.c_str(), 0);
     }
     r_.noteName.clear();
     r_.copyName.clear();
+    r_.copyTemp.clear();
     r_.copyFd.Reset();
 }
 

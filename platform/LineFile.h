@@ -24,7 +24,9 @@
 // first byte, and a new file before it is made (RunNote.h), with the change time the run gives the
 // file (a new file's folder) first, which no copy of its disk from before shows, and holds its note
 // and its copy locked while it lives, from before any start can see them; a lock it cannot take
-// stops the run before the file changes. The next start (RecoverRuns, RunRecovery.h) puts back what
+// stops the run before the file changes. The marked change time, the note and then the copy's name
+// (the copy is named only once its note is) are on their disks before the file changes, so that a
+// disk that stops there keeps what the start needs. The next start (RecoverRuns, RunRecovery.h) puts back what
 // the run left through the same put-back as Abandon, but only to that very file holding, after its
 // old length, exactly the run's own bytes; another writer's bytes are never cut. Any other file is left as it
 // is, its private copy kept where the user finds it, and said so. A companion's folder is noted instead
@@ -131,6 +133,7 @@ private:
         std::filesystem::path notes;   // the run-notes folder (or the private copy's folder)
         std::string noteName;          // the note's name there ("": not noted)
         std::string copyName;          // Overwrite: the private copy's name there
+        std::string copyTemp;          // its temporary name, until its note is in place ("": named)
         dev_t claimDev = 0;            // the file claimed in this process, while claimed
         ino_t claimIno = 0;
         UniqueFd fd;       // what is written

@@ -26,6 +26,10 @@ namespace {
 
 int OpenFolderForSync(const fs::path& folder, int flags) { return FileOpener::Current().Open(folder, flags, 0); }
 
+// Whether an fsync that gave result holds what it was given, or the system has no sync of it to
+// give (EINVAL: a file system that cannot sync it): nothing more can be done there.
+bool Synced(int result) { return result == 0 || errno == EINVAL; }
+
 // Empties fd (whose reach holds what it has now) and fills it again from copy, whose length and
 // checksum are given, noting each write; then reads it back. False when it is not whole again.
 bool Refill(int fd, int noteFd, Reach& reach, int copy, off_t copyLength, const std::string& copySum) {
@@ -130,15 +134,18 @@ bool NoteFirstChange(int fd, int noteFd, Reach& reach) {
     return WriteReach(noteFd, reach.length, reach.length, reach.hex, reach.hex, {}, reach.changed);
 }
 
-std::string MarkChange(int fd, std::string* before) {
+std::string MarkChange(int fd, std::string* before, bool again) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return {};
     const std::string was = RunChangeTime(st.st_ctim);
     if (before) *before = was;
     std::string now = was;
-    for (int attempt = 0; attempt < 40 && now == was; ++attempt) {
+    for (int attempt = 0; attempt < (again ? 40 : 1) && now == was; ++attempt) {
         if (attempt > 0) ::usleep(100 * 1000);
         const bool marked = ::futimens(fd, nullptr) == 0;
+        // Synced, so that a disk that stops from here on (a power cut, a read-only turn) keeps it:
+        // else the run's own file, as the disk kept it, would pass for a copy of it from before the run.
+        if (marked && !Synced(::fsync(fd))) return {};
         if (::fstat(fd, &st) != 0) return {};
         now = RunChangeTime(st.st_ctim);
         if (!marked) break;
@@ -156,11 +163,14 @@ UniqueFd PutNote(int folderFd, const std::string& name, const std::string& text)
     }
     if (!fd.Valid()) return fd;
     const bool locked = LockedHere(fd.Get());
+    bool named = false;
+    // The note and its name reach the disk before the file changes: a disk that stops before its
+    // name does would hold the note under its temporary name alone, which no start obeys.
     if (!locked || ::fchmod(fd.Get(), 0600) != 0 || !WriteAll(fd.Get(), text) || ::fdatasync(fd.Get()) != 0 ||
-        ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
+        !(named = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) || !Synced(::fsync(folderFd))) {
         const int error = locked ? errno : EBUSY;
         fd.Reset();
-        ::unlinkat(folderFd, temp.c_str(), 0);
+        ::unlinkat(folderFd, named ? name.c_str() : temp.c_str(), 0);
         errno = error;
     }
     return fd;
@@ -191,8 +201,11 @@ bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {
             reach.sum.Add(piece.substr(at));
         }
         const std::string after = reach.sum.Hex();
+        // The reach of the run's first write is on the note's disk before the file first changes.
+        const bool first = noteFd >= 0 && reach.hex == RunSum::Empty();
         if (!WriteReach(noteFd, reach.length, reach.length + static_cast<off_t>(size), reach.hex, after, between,
-                        reach.changed)) {
+                        reach.changed) ||
+            (first && ::fdatasync(noteFd) != 0)) {
             reach.sum = before;
             return false;
         }

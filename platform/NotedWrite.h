@@ -46,20 +46,22 @@ bool WriteReach(int noteFd, off_t low, off_t high, const std::string& lowSum, co
 bool NoteFirstChange(int fd, int noteFd, Reach& reach);
 // Gives the file (or folder) open on fd a change time of now without changing its bytes (its access
 // and modification times set to now, which its writer may do), so that a copy of its disk made
-// before cannot show it: that change time (RunChangeTime), or, where the system refuses, the one it
-// has; empty when it cannot be read. On a disk of coarse times (exFAT's whole seconds, FAT's two) a
-// mark in the second of the last change leaves the change time as it was and so proves nothing: it
-// is given again once the clock has moved past it (a few seconds at most). before (where given)
-// gets the change time the file had.
-std::string MarkChange(int fd, std::string* before = nullptr);
+// before cannot show it, synced to its disk, so that the disk keeps it whatever stops it later: that
+// change time (RunChangeTime), or, where the system refuses, the one it has; empty when it cannot be
+// read or synced. before (where given) gets the change time the file had. On a disk of coarse times
+// (exFAT's whole seconds) a mark in the second of the last change leaves the change time as it was
+// and so proves nothing: with again, where the file is known by its times alone (InodesLast,
+// DiskId.h), it is given again once the clock has moved past it (a few seconds at most).
+std::string MarkChange(int fd, std::string* before = nullptr, bool again = false);
 // Puts text in place as the note name in the folder open on folderFd: written whole under a
 // temporary name, 0600, locked from before any start can see it and synced, then renamed over
-// whatever had the name. The note, open and locked; invalid, errno set (EBUSY: another holds the
-// temporary's lock), when it could not be put in place (no temporary is left).
+// whatever had the name, the folder synced: the note is on its disk under its name before the
+// caller changes anything. The note, open and locked; invalid, errno set (EBUSY: another holds the
+// temporary's lock), when it could not be put in place (neither it nor a temporary is left).
 UniqueFd PutNote(int folderFd, const std::string& name, const std::string& text);
 // Writes bytes to fd at its position (or its end), never across more than kRunWritePages pages,
-// noting before each write the lengths it may leave (and after the run's first, the file's change
-// time then). False when a note or a write fails; reach then holds what was written.
+// noting before each write the lengths it may leave (before the run's first, synced to the note's
+// disk; and after the run's first, the file's change time then). False when a note or a write fails; reach then holds what was written.
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes);
 // The checksum of fd's bytes from from to to; false when they cannot all be read.
 bool SumOf(int fd, off_t from, off_t to, std::string& hex);

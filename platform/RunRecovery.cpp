@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -17,8 +16,11 @@
 #include <unistd.h>
 
 #include "platform/DiskId.h"
+#include "platform/Mounts.h"
 #include "platform/process/ProcessFacts.h"
+#include "platform/process/ProcessName.h"
 #include "platform/tempfiles/FdIo.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 
@@ -37,8 +39,9 @@ bool Ours(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::
 // The user's own private file (a note or a copy): a regular file of one name, 0600, ours.
 bool Private(const struct stat& st) { return Ours(st) && (st.st_mode & 07777) == 0600 && st.st_nlink == 1; }
 
-// The names in the folder open on folderFd that end with suffix, hidden ones aside, in order.
-std::vector<std::string> Names(int folderFd, std::string_view suffix) {
+// The names in the folder open on folderFd that end with suffix, hidden ones aside (or, hidden: those
+// alone), in order.
+std::vector<std::string> Names(int folderFd, std::string_view suffix, bool hidden = false) {
     std::vector<std::string> names;
     UniqueFd listFd(::dup(folderFd));
     DIR* dir = listFd.Valid() ? ::fdopendir(listFd.Get()) : nullptr;
@@ -46,7 +49,9 @@ std::vector<std::string> Names(int folderFd, std::string_view suffix) {
     listFd.Release();  // the folder's list owns it now
     ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir))
-        if (EndsWith(e->d_name, suffix)) names.emplace_back(e->d_name);
+        if (hidden ? e->d_name[0] == '.' && std::string_view(e->d_name) != "." && std::string_view(e->d_name) != ".."
+                   : EndsWith(e->d_name, suffix))
+            names.emplace_back(e->d_name);
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
@@ -54,29 +59,12 @@ std::vector<std::string> Names(int folderFd, std::string_view suffix) {
 
 std::string Stem(const std::string& name, std::string_view suffix) { return name.substr(0, name.size() - suffix.size()); }
 
-// A note's or copy's name tells its run, "<host tag>-<pid>-<unique>": the process, when the run is
-// of this machine's, by its number and, where the name tells it ("<number>.<namespace>"), the
-// namespace the number counts in.
-struct NamedProcess {
-    pid_t pid = 0;
-    std::uint64_t space = 0;
-};
-std::optional<NamedProcess> ThisMachinesProcess(std::string_view stem) {
-    const std::string own = process::HostTag() + "-";
-    if (stem.substr(0, own.size()) != own) return std::nullopt;
-    stem.remove_prefix(own.size());
-    const auto number = [&](auto& value) {
-        const auto [end, ec] = std::from_chars(stem.data(), stem.data() + stem.size(), value);
-        stem.remove_prefix(static_cast<std::size_t>(end - stem.data()));
-        return ec == std::errc();
-    };
-    NamedProcess p;
-    if (!number(p.pid) || p.pid <= 0) return std::nullopt;
-    if (!stem.empty() && stem.front() == '.') {
-        stem.remove_prefix(1);
-        if (!number(p.space)) return std::nullopt;
-    }
-    return p;
+// A note's or copy's name tells its run (process::ReadProcessName): the process, when the run is
+// of this machine's, by its number and, where the name tells it, the namespace the number counts in.
+std::optional<process::NamedProcess> ThisMachinesProcess(std::string_view stem) {
+    std::optional<process::NamedProcess> named = process::ReadProcessName(stem);
+    if (named && named->host != process::HostTag()) named.reset();
+    return named;
 }
 
 // Whether the note is of this machine: its whole host name and machine id; the build before noted
@@ -260,7 +248,7 @@ Outcome Of(PutBack done) {
 bool Untouched(const RunNote& note, const struct stat& st) {
     if (note.changed.empty()) return false;
     const std::string changed = RunChangeTime(st.st_ctim);
-    return changed < note.changed || changed == note.before;
+    return changed < note.changed || (note.before > note.changed && changed == note.before);
 }
 
 // Where inode numbers do not last, nothing names the file but its place, its times and its bytes:
@@ -351,6 +339,9 @@ UniqueFd Renote(int folderFd, const std::string& name, RunNote& note, const RunN
 // disks apart (a device number), it is out of reach. copyFd: the copy that proves itself, or -1.
 // The note is name in the folder open on folderFd, open on noteFd.
 Outcome Recover(int folderFd, const std::string& name, int noteFd, const RunNote& note, int copyFd) {
+    // A disk that does not answer (a share whose server has gone) is not waited on: the run waits
+    // for a start it answers.
+    if (!MountAnswers(note.file)) return Outcome::Unreachable;
     if (!note.made) return RecoverUnmade(note, noteFd);
     const Seen seen = Look(note.file, note.kind != RunKind::New);
     if (!seen.at.Valid()) {
@@ -424,17 +415,20 @@ bool Keep(int folderFd, const fs::path& folder, const std::string& copy, int cop
     return false;
 }
 
-// The start's part for a note it trusts, open on noteFd: the file put back or left, and the copy
+// The start's part for a note it trusts, open on noteFd (givenUp: its run of a process namespace no
+// start can look into, waited for no longer, its file not touched): the file put back or left, and the copy
 // gone after a put-back from it, kept in the folder while the note stays, else kept where the user
 // finds it (or told where a start before kept it). False: the note must stay.
 bool SettleTrusted(int folderFd, const std::string& name, int noteFd, const RunNote& note, const fs::path& folder,
-                   const std::string& copy, RecoveredRun& r) {
+                   const std::string& copy, bool givenUp, RecoveredRun& r) {
     r.file = note.file;
     struct stat cs {};
     const UniqueFd copyFd = note.kind == RunKind::Overwrite ? OpenOwnFile(folderFd, copy, cs) : UniqueFd();
     const bool own = copyFd.Valid(), proven = Proves(copyFd.Get(), cs, note.old, note.copySum);
     const bool here = Here(note);
-    r.outcome = here ? Recover(folderFd, name, noteFd, note, proven ? copyFd.Get() : -1) : Outcome::OtherHost;
+    r.outcome = !here ? Outcome::OtherHost
+                : givenUp ? Outcome::GivenUp
+                          : Recover(folderFd, name, noteFd, note, proven ? copyFd.Get() : -1);
     if (!here) r.host = note.host;
     if (r.outcome == Outcome::NotTakenOut) r.from = note.base;
     // No copy that can refill the file will come: told once, not at every start.
@@ -470,11 +464,40 @@ bool SettleUntrusted(int folderFd, const std::string& name, const fs::path& fold
     return Keep(folderFd, folder, copy, copyFd.Get(), named.value_or(fs::path()), false, r);
 }
 
-// What no note names any more goes, when it is the user's own private file (another user's file,
-// a link, a device or a FIFO is never opened) and no run holds it: a copy (its run was killed before
-// its note was in place: it holds nothing to put back), or the record of where a copy was kept (its
-// note was dropped once told).
-void RemoveUnnamed(int folderFd) {
+// Whether the run of a file of the folder open on folderFd (stem its name's, fd it opened, lock
+// what fd's lock showed, note what its note says, where it reads) may be taken as ended: it holds
+// no lock, or, without locks, the process that the note (or, where none of this machine's, the
+// name) gives has ended. One of a process namespace this start cannot look into cannot be proven
+// ended: it is left alone until what it left has waited kRunWaitLimit since its run last wrote it
+// (waited: then set), as a note waits for its disk.
+bool Ended(const std::string& stem, int fd, RunLock lock, const std::optional<RunNote>& note, bool& waited) {
+    waited = false;
+    if (lock != RunLock::None) return lock == RunLock::Taken;
+    const bool byNote = note && Here(*note);
+    const std::optional<process::NamedProcess> of = ThisMachinesProcess(stem);
+    if (!byNote && !of) return true;
+    const process::Seen seen = byNote ? process::Look(note->pid, note->pidSpace) : process::Look(of->pid, of->space);
+    if (!process::Judge(seen, byNote ? note->start : 0)) return true;
+    waited = seen.hidden && WaitedTooLong(fd);
+    return waited;
+}
+
+// The note of stem left under its temporary name (a disk that stopped before the note's name
+// reached it holds it so), by its own name; empty: none.
+std::string NoteLeftUnnamed(int folderFd, const std::string& stem) {
+    const std::string prefix = "." + stem + std::string(kRunNoteSuffix) + ".";
+    for (const std::string& name : Names(folderFd, "", true))
+        if (name.rfind(prefix, 0) == 0 && tempfiles::OwnerOf(name)) return name;
+    return {};
+}
+
+// What no note names any more: a copy whose note is not there (left under its temporary name, as
+// a disk that stopped before the note's name reached it holds it, or dropped by a run killed as it
+// ended) is kept where the user finds it and told as a note the start cannot trust, by the file
+// the note left under its temporary name says it names, where it says one; the record of where a
+// copy was kept, whose note was dropped once told, goes. Only the user's own private files (another
+// user's file, a link, a device or a FIFO is never opened), and none that a run may still hold.
+void SettleUnnamed(int folderFd, const fs::path& folder, const RunTeller& tell, std::vector<RecoveredRun>& done) {
     std::set<std::string> named;
     for (const std::string& name : Names(folderFd, kRunNoteSuffix)) named.insert(Stem(name, kRunNoteSuffix));
     for (const std::string_view suffix : {kRunCopySuffix, kRunKeptSuffix}) {
@@ -485,10 +508,32 @@ void RemoveUnnamed(int folderFd) {
                 continue;
             const UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
             if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !Private(st) || st.st_ino != ls.st_ino) continue;
+            // Without locks, a copy of no process this start can name is left as it is.
             const RunLock lock = TryRunLock(fd.Get());
-            const std::optional<NamedProcess> of = ThisMachinesProcess(stem);
-            if (lock == RunLock::Taken || (lock == RunLock::None && of && !process::IsRunning(of->pid, 0, of->space)))
+            bool waited = false;
+            if ((lock == RunLock::None && !ThisMachinesProcess(stem)) || !Ended(stem, fd.Get(), lock, std::nullopt, waited))
+                continue;
+            if (suffix == kRunKeptSuffix) {
                 ::unlinkat(folderFd, name.c_str(), 0);
+                continue;
+            }
+            const std::string left = NoteLeftUnnamed(folderFd, stem);
+            std::optional<fs::path> says;
+            struct stat ns {};
+            if (const UniqueFd noteFd = left.empty() ? UniqueFd() : OpenOwnFile(folderFd, left, ns); noteFd.Valid() && Private(ns)) {
+                const std::string text = ReadBounded(noteFd.Get(), kRunNoteLimit);
+                if (const std::optional<RunNote> note = ReadRunNote(text)) says = note->file;
+                else if (!text.empty()) says = FileNamedIn(text);
+            }
+            RecoveredRun r;
+            const bool drop =
+                SettleUntrusted(folderFd, left.empty() ? stem + std::string(kRunNoteSuffix) : left, folder, name, says, r);
+            if (tell) tell(r);
+            if (drop) {
+                if (!left.empty()) ::unlinkat(folderFd, left.c_str(), 0);
+                ForgetKept(folderFd, name);
+            }
+            done.push_back(r);
         }
     }
 }
@@ -531,13 +576,10 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder, const RunTeller& t
         if (!note && (note = ReadPreviousRunNote(text)) && !Agrees(folderFd.Get(), *note, copy)) note.reset();
         // On a file system without locks a run of this machine is known by its process: the one its
         // note names (by its number, start time and namespace), else the one the note's name gives;
-        // one of a namespace this start cannot look into cannot be proven to have ended.
-        if (lock == RunLock::None) {
-            const std::optional<NamedProcess> of = ThisMachinesProcess(stem);
-            if (note && Here(*note) ? process::IsRunning(note->pid, note->start, note->pidSpace)
-                                    : of && process::IsRunning(of->pid, 0, of->space))
-                continue;
-        }
+        // one of a namespace this start cannot look into cannot be proven to have ended, and is
+        // given up once its note has waited its limit, its file not touched.
+        bool waited = false;
+        if (!Ended(stem, fd.Get(), lock, note, waited)) continue;
         RecoveredRun r;
         bool drop = false;
         if (readOnly) {
@@ -545,7 +587,7 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder, const RunTeller& t
             r.outcome = Outcome::NotesReadOnly;
             if (IsThere(folderFd.Get(), copy)) r.kept = folder / copy;
         } else if (note) {
-            drop = SettleTrusted(folderFd.Get(), name, fd.Get(), *note, folder, copy, r);
+            drop = SettleTrusted(folderFd.Get(), name, fd.Get(), *note, folder, copy, waited, r);
         } else {
             const std::optional<fs::path> named = text.empty() ? std::nullopt : FileNamedIn(text);
             drop = SettleUntrusted(folderFd.Get(), name, folder, copy, named, r);
@@ -559,7 +601,7 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder, const RunTeller& t
         }
         done.push_back(r);
     }
-    if (!readOnly) RemoveUnnamed(folderFd.Get());
+    if (!readOnly) SettleUnnamed(folderFd.Get(), folder, tell, done);
     return done;
 }
 

@@ -13,7 +13,8 @@
 // the run's is another disk's as much as a changed one, and the note waits. A run lives while it holds
 // its note locked; on a file system without locks, while the process its note names (by its number,
 // start time and process namespace) runs, and a run of a namespace the start cannot look into (a
-// sandbox or a container beside it) cannot be proven to have ended: it is left alone. A note of the
+// sandbox or a container beside it) cannot be proven to have ended: it is left alone until its note
+// has waited kRunWaitLimit, then given up as for a disk away, its file not touched. A note of the
 // build before is obeyed only where what it says agrees with what is there (an overwrite's old
 // length with its copy's), and an overwrite it notes is put back through a note of this build's
 // layout that takes its place first, as this build's own are.
@@ -38,6 +39,14 @@
 // is. The run's files are found by their names inside the opened notes folder, however its path is
 // spelled. A note goes only once its run has been told: a start killed before leaves it to the next,
 // which also tells where the copy was kept (KeptRecord, NotedWrite.h).
+//
+// A note whose file is as it was before the run (the disk that stopped before the run's change
+// reached it) is simply finished: the run marked the file's change time on its disk before its
+// note was put in place, so that its own file is never taken for a copy from before the run. A
+// copy no note names is never removed: its note may have been left under its temporary name (a
+// notes' disk that stopped before the name reached it; a run puts its note and its copy's name on
+// their disk before the file changes) or gone; it is kept in the documents folder and told once,
+// as a note the start cannot trust, by the file the note left under its temporary name names.
 #pragma once
 
 #include <chrono>
@@ -91,7 +100,7 @@ using RunTeller = std::function<void(const RecoveredRun&)>;
 
 // Puts back the files of the runs noted in folder whose lock no one holds, tells each (tell; none:
 // each is taken as told at once) and only then drops the notes of those that are settled; then
-// removes the private copies no note names and no run holds.
+// keeps where the user finds them, and tells, the private copies no note names and no run holds.
 std::vector<RecoveredRun> RecoverRuns(const std::filesystem::path& folder, const RunTeller& tell = {});
 
 }  // namespace qv

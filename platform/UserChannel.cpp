@@ -26,6 +26,7 @@
 
 #include "platform/Folders.h"
 #include "platform/process/ProcessFacts.h"
+#include "platform/tempfiles/FdIo.h"
 
 namespace qv::channel {
 
@@ -76,12 +77,11 @@ bool IsNotedName(std::string_view name) {
 }
 
 std::string ReadNote() {
-    const int fd = folders::OpenInAppDataFolder(kTempFolderNote, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return {};
+    const UniqueFd fd(folders::OpenInAppDataFolder(kTempFolderNote, O_RDONLY | O_NONBLOCK));
+    if (!fd.Valid()) return {};
     char text[128] = {};
     struct stat st{};
-    const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, text, sizeof text - 1) : -1;
-    ::close(fd);
+    const ssize_t n = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd.Get(), text, sizeof text - 1) : -1;
     std::string_view note(text, n > 0 ? std::size_t(n) : 0);
     note = note.substr(0, note.find('\n'));
     return IsNotedName(note) ? std::string(note) : std::string();
@@ -104,16 +104,15 @@ fs::path NotedFolderIn(const fs::path& shared) {
     const std::string name = folder.filename().string();
     const std::string note = name + '\n';
     // The first to note a folder wins: a second program made one at the same moment takes it.
-    int fd = folders::OpenInAppDataFolder(kTempFolderNote, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 && errno == EEXIST) {
+    UniqueFd fd(folders::OpenInAppDataFolder(kTempFolderNote, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    if (!fd.Valid() && errno == EEXIST) {
         if (const std::string noted = ReadNote(); !noted.empty() && noted != name && IsOwnPrivate(shared / noted)) {
             ::rmdir(folder.c_str());
             return shared / noted;
         }
-        fd = folders::OpenInAppDataFolder(kTempFolderNote, O_WRONLY | O_TRUNC);
+        fd.Reset(folders::OpenInAppDataFolder(kTempFolderNote, O_WRONLY | O_TRUNC));
     }
-    const bool noted = fd >= 0 && ::write(fd, note.data(), note.size()) == ssize_t(note.size());
-    if (fd >= 0) ::close(fd);
+    const bool noted = fd.Valid() && ::write(fd.Get(), note.data(), note.size()) == ssize_t(note.size());
     if (!noted || !IsOwnPrivate(folder)) {
         ::rmdir(folder.c_str());
         return {};
@@ -331,14 +330,13 @@ std::optional<Listener> ListenerAt(const fs::path& path) {
     // The note is the holder's as long as it runs: it takes the lock before it writes the note and
     // keeps it to its end. The lock itself is not tried: a listener starting just then would find
     // it held and end.
-    const int fd = ::open(LockFileOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(::open(LockFileOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.Valid()) return std::nullopt;
     struct stat st{};
     char text[64] = {};
-    const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-                          ? ::pread(fd, text, sizeof text - 1, 0)
+    const ssize_t n = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                          ? ::pread(fd.Get(), text, sizeof text - 1, 0)
                           : -1;
-    ::close(fd);
     const std::string_view note(text, n > 0 ? std::size_t(n) : 0);
     const char* end = note.data() + note.size();
     Listener l;

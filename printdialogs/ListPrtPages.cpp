@@ -164,6 +164,8 @@ QWidget* TListPrint::BuildContentsPage() {
     btnDeleteTpl_ = new QToolButton(columns);
     btnDeleteTpl_->setObjectName("bbtnDeleteTemplate");
     btnDeleteTpl_->setText(QStringLiteral("削除"));
+    // Three buttons of the window show 「削除」: a screen reader says what each removes.
+    btnDeleteTpl_->setAccessibleName(QStringLiteral("テンプレートの削除"));
     tpl->addWidget(btnSaveTpl_);
     tpl->addWidget(btnDeleteTpl_);
     g->addLayout(tpl, 0, 0, 1, 4);
@@ -190,6 +192,7 @@ QWidget* TListPrint::BuildContentsPage() {
     mid->addStretch(1);
     btnAdd_ = tool("bbtnSet", "セット");
     btnRemove_ = tool("bbtnDelete", "削除");
+    btnRemove_->setAccessibleName(QStringLiteral("印刷項目の削除"));
     btnClear_ = tool("bbtnAllDelete", "全削除");
     mid->addSpacing(12);
     btnUp_ = tool("bbtnUp", "↑");
@@ -523,7 +526,9 @@ QWidget* TListPrint::BuildLinesPage() {
     c->addWidget(lbColor_, 1, 1, 3, 1);
     c->setRowStretch(3, 1);
     connect(colorButton("sbtnColor", "色の追加", 1, 2), &QToolButton::clicked, this, [this] { ChooseColor(false); });
-    connect(colorButton("sbtnColorDel", "削除", 1, 3), &QToolButton::clicked, this, [this] {
+    QToolButton* colorDelete = colorButton("sbtnColorDel", "削除", 1, 3);
+    colorDelete->setAccessibleName(QStringLiteral("データの背景色の削除"));
+    connect(colorDelete, &QToolButton::clicked, this, [this] {
         const std::optional<int> next = model_->DeleteColor(lbColor_->currentRow());
         if (!next) return;
         FillColorList(*next);

@@ -582,12 +582,7 @@ void TDirectorySearchForm::showEvent(QShowEvent* event) {
         noDictionaryTold_ = true;
         // Once the window is on the screen in its place, so that the box stands over it.
         QTimer::singleShot(0, this, [this] {
-            PlaceOnWorkAreaThen(*this, [this] {
-                TellNoAddressDictionary(this);
-                // The window that opened this one may still have been the active one when the box
-                // came; the user goes on here.
-                ForceForegroundWindow(this);
-            });
+            PlaceOnWorkAreaThen(*this, [this] { TellNoAddressDictionary(this); });
         });
     }
 }

@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,6 +43,7 @@
 #include "platform/FileOpen.h"
 #include "platform/InputMethod.h"
 #include "platform/QvApplication.h"
+#include "platform/tempfiles/FdIo.h"
 
 namespace qv {
 
@@ -326,50 +328,57 @@ namespace {
 // is another.
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+enum class ManualOpen { Opened, Missing, NotTheManual, Unreadable };
+
+// Opens file for reading when it is the manual, and nothing else ever: any program of the user may
+// name the file, and change what the name names at any moment. The name is first taken as a place
+// alone (O_PATH), which opens nothing: not a named pipe, whose writer would see a reader, nor a
+// device, whose driver would act, nor a file that blocks. Only the file that place holds, proved
+// the manual, is opened for reading, through the place and not by the name again. Where there is no
+// /proc to do that through, the name is opened once more without following a link and without
+// blocking, and what it opened proved again. fd and st: the file opened, as it is.
+ManualOpen OpenManual(const std::string& file, const struct stat* manual, UniqueFd& fd, struct stat& st) {
+    const auto isManual = [manual, &st](int held) {
+        return manual && ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) && SameFile(st, *manual);
+    };
+    const UniqueFd place(FileOpener::Current().Open(file, O_PATH | O_CLOEXEC, 0));
+    if (!place.Valid()) return errno == ENOENT || errno == ENOTDIR ? ManualOpen::Missing : ManualOpen::NotTheManual;
+    if (!isManual(place.Get())) return ManualOpen::NotTheManual;
+    constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    fd.Reset(FileOpener::Current().Open("/proc/self/fd/" + std::to_string(place.Get()), kRead, 0));
+    if (!fd.Valid() && errno == ENOENT) fd.Reset(FileOpener::Current().Open(file, kRead | O_NOFOLLOW, 0));
+    if (!fd.Valid()) return ManualOpen::Unreadable;
+    return isManual(fd.Get()) ? ManualOpen::Opened : ManualOpen::NotTheManual;
+}
+
 }  // namespace
 
 TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
-    // The manual alone is read: its identity is taken first, and the file named must be it, by the
-    // name before it is opened (so that nothing else is ever opened, a named pipe or a device
-    // included) and by the descriptor opened (so that a name swapped in between is not taken for
-    // it). What the window shows stays as it was for any other file.
+    // The manual alone is read: its identity is taken first, and the file named must be it before
+    // it is opened for reading. All of it is read through the descriptor proved, never by the name
+    // again, which may name another file by then. What the window shows stays as it was for any
+    // other file.
     struct stat manual {};
-    struct stat named {};
-    if (::stat(file.c_str(), &named) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return {QPdfDocument::Error::FileNotFound};
-    if (::stat(manual_.c_str(), &manual) != 0 || !S_ISREG(manual.st_mode) || !SameFile(named, manual))
-        return {QPdfDocument::Error::Unknown, false, pdf::PageTreeFault::None, true};
-    // Only a regular file, opened without blocking: any program of the user may name the file, and
-    // a named pipe or a device would hold the viewer, and every later request, for good. All of it
-    // is read through the descriptor checked, never by the name again, which may name another
-    // file by then.
-    int fd = -1;
-    const ReadOpen opened = OpenRegularForReading(file, fd);
-    if (opened != ReadOpen::Opened)
-        return {opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound : QPdfDocument::Error::InvalidFileFormat};
+    const bool known = ::stat(manual_.c_str(), &manual) == 0 && S_ISREG(manual.st_mode);
+    UniqueFd fd;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !SameFile(st, manual)) {
-        ::close(fd);
-        return {QPdfDocument::Error::Unknown, false, pdf::PageTreeFault::None, true};
+    switch (OpenManual(file, known ? &manual : nullptr, fd, st)) {
+        case ManualOpen::Opened: break;
+        case ManualOpen::Missing: return {QPdfDocument::Error::FileNotFound};
+        case ManualOpen::NotTheManual: return {QPdfDocument::Error::Unknown, false, pdf::PageTreeFault::None, true};
+        case ManualOpen::Unreadable: return {QPdfDocument::Error::InvalidFileFormat};
     }
     CloseFile();
     loaded_ = st;
-    if (st.st_size > kMostBytes) {
-        ::close(fd);
-        return {QPdfDocument::Error::Unknown, true};
-    }
-    const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (guideFd < 0) {
-        ::close(fd);
-        return {QPdfDocument::Error::Unknown};
-    }
-    guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
+    if (st.st_size > kMostBytes) return {QPdfDocument::Error::Unknown, true};
+    UniqueFd guideFd(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!guideFd.Valid()) return {QPdfDocument::Error::Unknown};
+    guideSource_ = std::make_shared<pdf::PdfFile>(guideFd.Release(), qint64(st.st_size));
     if (const pdf::PageTreeFault tree = pdf::JudgePageTree(pdf::PageTreeOf(guideSource_)); tree != pdf::PageTreeFault::None) {
-        ::close(fd);
         guideSource_.reset();
         return {QPdfDocument::Error::Unknown, false, tree};
     }
-    source_ = new CheckedFile(fd, qint64(st.st_size), this);
+    source_ = new CheckedFile(fd.Release(), qint64(st.st_size), this);
     document->load(source_);
     const QPdfDocument::Error error =
         document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();

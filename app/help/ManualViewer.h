@@ -102,8 +102,8 @@ public:
     // unless another is named here. A file is that one when it is the same file (its device and
     // inode), whatever its name; a copy is not.
     void SetManual(std::filesystem::path manual) { manual_ = std::move(manual); }
-    // Opens the file (UTF-8 path) when it is the manual; any other is refused before anything of it
-    // is read, and what the window shows stays. The window title becomes the document's title. The links and
+    // Opens the file (UTF-8 path) when it is the manual; any other is refused without being opened
+    // (a named pipe or a device neither), and what the window shows stays. The window title becomes the document's title. The links and
     // the outline follow, read beside the first page drawn. The page tree is read first, and a
     // file that cannot be a manual is refused before the document reads it: the PDF library reads
     // on the window's thread, and a deep tree or a vast one would hold every later request.
@@ -241,7 +241,6 @@ public:
 
 private:
     std::filesystem::path manual_;
-    struct stat loaded_ {};  // the file loaded, as it was then
     QPointer<TManualViewer> window_;
 };
 

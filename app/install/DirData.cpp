@@ -1,9 +1,5 @@
 #include "app/install/DirData.h"
 
-#include <QStorageInfo>
-
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -15,6 +11,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxService.h"
+#include "platform/Mounts.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 
@@ -154,12 +151,9 @@ public:
             out.push_back({folder, kDiscDataFolder, true, true});
         std::vector<std::string> drives = ScanDrives(kDriveCdRom);
         G().gDrives = drives;
-        for (const std::string& mount : drives) {
-            const QStorageInfo info(QString::fromStdString(mount));
-            TDriveEntry e{mount, {}, info.isValid() && info.isReady(), false};
-            if (e.labelKnown) e.label = Trim(info.name().toStdString());
-            out.push_back(std::move(e));
-        }
+        const std::vector<std::optional<std::string>> labels = VolumeLabels(drives);
+        for (std::size_t i = 0; i < drives.size(); ++i)
+            out.push_back({drives[i], labels[i] ? Trim(*labels[i]) : std::string(), labels[i].has_value(), false});
         return out;
     }
 };
@@ -167,14 +161,12 @@ public:
 class SystemSpace final : public IDiskSpace {
 public:
     std::uint64_t FreeBytes(const fs::path& folder) override {
-        struct statvfs s {};
-        if (!IsFolder(folder) || ::statvfs(folder.c_str(), &s) != 0) return 0;
-        return static_cast<std::uint64_t>(s.f_bavail) * s.f_frsize;
+        const std::optional<MountFacts> facts = FactsOfMount(folder);
+        return facts && IsFolder(folder) ? facts->available : 0;
     }
     std::uint32_t ClusterSize(const fs::path& folder) override {
-        struct statvfs s {};
-        if (::statvfs(folder.c_str(), &s) != 0) return 0;
-        return static_cast<std::uint32_t>(s.f_frsize);
+        const std::optional<MountFacts> facts = FactsOfMount(folder);
+        return facts ? facts->unit : 0;
     }
 };
 

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -35,6 +34,7 @@
 #include "platform/IniFile.h"
 #include "app/settings/MapSoftNames.h"
 #include "platform/MessageBoxService.h"
+#include "platform/Mounts.h"
 #include "app/widgets/NumEdit.h"
 #include "app/widgets/PaintPanel.h"
 #include "platform/QtText.h"
@@ -67,13 +67,15 @@ QString U8(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::vector<TDriveEntry> CurrentDriveEntries() {
     std::vector<TDriveEntry> entries;
     if (std::string folder = DataFolderOverride(); !folder.empty()) entries.push_back({folder, {}, false, true});
-    for (const std::string& mount : G().gDrives) {
-        if (std::any_of(entries.begin(), entries.end(), [&](const TDriveEntry& e) { return e.id == mount; })) continue;
-        const QStorageInfo info(U8(mount));
-        TDriveEntry e{mount, {}, info.isValid() && info.isReady(), false};
-        if (e.labelKnown) e.label = TrimBlanks(info.name()).toStdString();
-        entries.push_back(std::move(e));
-    }
+    std::vector<std::string> drives;
+    for (const std::string& mount : G().gDrives)
+        if (std::none_of(entries.begin(), entries.end(), [&](const TDriveEntry& e) { return e.id == mount; }) &&
+            std::find(drives.begin(), drives.end(), mount) == drives.end())
+            drives.push_back(mount);
+    const std::vector<std::optional<std::string>> labels = VolumeLabels(drives);
+    for (std::size_t i = 0; i < drives.size(); ++i)
+        entries.push_back({drives[i], labels[i] ? TrimBlanks(U8(*labels[i])).toStdString() : std::string(),
+                           labels[i].has_value(), false});
     return entries;
 }
 

@@ -13,6 +13,7 @@
 #include "app/shared/FieldCipher.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/Mounts.h"
 #include "app/widgets/MyNumberView.h"
 #include "app/settings/Settings.h"
 #include "platform/text/TrimBlanks.h"
@@ -42,9 +43,16 @@ std::string DataPathKey(int n) { return "DataPath" + std::to_string(n); }
 
 // ----- The data folder ------------------------------------------------------------------------------
 
-std::string SystemFileSystemTypeOf(const fs::path& existingFolder) {
-    const QStorageInfo info(QString::fromStdString(existingFolder.string()));
-    return info.isValid() ? info.fileSystemType().toStdString() : std::string();
+std::string SystemFileSystemTypeOf(const fs::path& folder) {
+    // A share that does not answer is told by the mount table, by the folder's name.
+    const std::optional<std::string> asked = AskWithin<std::string>(kMountAnswerLimit, [folder] {
+        const QStorageInfo info(QString::fromStdString(NearestExisting(folder).string()));
+        return std::optional<std::string>(info.isValid() ? info.fileSystemType().toStdString() : std::string());
+    });
+    if (asked) return *asked;
+    const std::vector<MountEntry> mounts = MountTable();
+    const MountEntry* holding = MountHolding(mounts, folder);
+    return holding ? holding->type : std::string();
 }
 
 DataFolderVerdict CheckDataFolder(const std::string& text, const FileSystemTypeOf& typeOf) {
@@ -54,7 +62,7 @@ DataFolderVerdict CheckDataFolder(const std::string& text, const FileSystemTypeO
     // The settings file holds the folder in CP932 with its trailing delimiter, in at most 200 bytes.
     const std::optional<std::string> stored = cp932::FromUtf8(WithTrailingSlash(text));
     if (!stored || stored->size() > kMaxDataPathBytes) return DataFolderVerdict::Invalid;
-    const std::string type = typeOf ? typeOf(NearestExisting(folder)) : std::string();
+    const std::string type = typeOf ? typeOf(folder) : std::string();
     if (DriveTypeOf(type) & (kDriveCdRom | kDriveNetwork)) return DataFolderVerdict::NotLocal;
     return DataFolderVerdict::Usable;
 }

@@ -35,13 +35,14 @@ enum class DataFolderVerdict {
     NotLocal,  // on a network or optical file system: "ハードディスクドライブか ..."
 };
 
-// The file-system type ("ext4", "nfs4", "iso9660" ...) of an existing folder.
-using FileSystemTypeOf = std::function<std::string(const std::filesystem::path& existingFolder)>;
-// This machine's answer.
-std::string SystemFileSystemTypeOf(const std::filesystem::path& existingFolder);
+// The file-system type ("ext4", "nfs4", "iso9660" ...) of a folder, or of its nearest existing parent
+// when it does not exist yet.
+using FileSystemTypeOf = std::function<std::string(const std::filesystem::path& folder)>;
+// This machine's answer; where the disk does not answer in time (a share whose server has gone),
+// the mount table's for the folder's name.
+std::string SystemFileSystemTypeOf(const std::filesystem::path& folder);
 
-// Whether text (trimmed, UTF-8) can be the data folder. The file system is that of the folder, or of
-// its nearest existing parent when it does not exist yet.
+// Whether text (trimmed, UTF-8) can be the data folder, by its file system (typeOf).
 DataFolderVerdict CheckDataFolder(const std::string& text, const FileSystemTypeOf& typeOf);
 // The message of a verdict other than Usable (UTF-8, as the program shows it).
 const char* DataFolderMessage(DataFolderVerdict verdict);

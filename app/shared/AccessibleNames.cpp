@@ -162,6 +162,7 @@ public:
             if (ShowsNoWord(*b) && TakesFocus(*b) && !named_.contains(b) && !b->toolTip().trimmed().isEmpty())
                 Name(b, b->toolTip().trimmed());
         ButtonsThatShareACaption();
+        ArrowsThatStepAField();
     }
 
 private:
@@ -249,6 +250,21 @@ private:
                                                    [&](const QAbstractButton* o) { return o->toolTip().trimmed() == tip; });
                 if (!named_.contains(b) && !tip.isEmpty() && withTip == 1) Name(b, tip);
             }
+        }
+    }
+
+    // The arrows of a box that steps the number of its field (the print dialogs' number boxes),
+    // which show nothing a reader can say: by the field, named by now, and the way they step it
+    // (「項目幅を増やす」).
+    void ArrowsThatStepAField() {
+        for (QToolButton* b : window_.findChildren<QToolButton*>()) {
+            const Qt::ArrowType arrow = b->arrowType();
+            if ((arrow != Qt::UpArrow && arrow != Qt::DownArrow) || HasWord(b->text()) || named_.contains(b)) continue;
+            QWidget* box = b->parentWidget();
+            QWidget* field = box && box->focusProxy() ? FocusEnd(box) : nullptr;
+            QAccessibleInterface* said = field ? QAccessible::queryAccessibleInterface(field) : nullptr;
+            const QString name = said ? WithoutColon(said->text(QAccessible::Name)) : QString();
+            if (!name.isEmpty()) Name(b, name + QString::fromUtf8(arrow == Qt::UpArrow ? "を増やす" : "を減らす"));
         }
     }
 

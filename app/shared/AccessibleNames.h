@@ -22,7 +22,8 @@ namespace qv {
 // A caption of a grid that says too little alone is said with what its place tells: a sign by its
 // word (「〒」, 「郵便番号」), a number (with or without a colon) with the heading over its field's
 // column or its group box's title (「1」 under 「連名」, 「連名1」), a single character after a
-// heading of its row with that heading (「余白：」「左」, 「左余白」). Controls that carry a name
+// heading of its row with that heading (「余白：」「左」, 「左余白」). The arrows of a box that steps its
+// field's number are said by the field and their step (「項目幅を増やす」). Controls that carry a name
 // already, and the buttons and check boxes that show their own text, are left alone. Calling it
 // again links what the window has added since.
 void LinkCaptions(QWidget& window);

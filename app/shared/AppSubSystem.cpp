@@ -10,9 +10,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStorageInfo>
 
 #include "platform/Folders.h"
+#include "platform/Mounts.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtText.h"
 #include "platform/SaveDialog.h"
@@ -99,10 +99,21 @@ std::vector<std::string> ScanDrives(std::uint8_t flags, const std::vector<MountI
 }
 
 std::vector<std::string> ScanDrives(std::uint8_t flags) {
-    std::vector<MountInfo> mounts;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (v.isValid() && v.isReady()) mounts.push_back({v.rootPath().toStdString(), v.fileSystemType().toStdString()});
-    return ScanDrives(flags, mounts);
+    // The table tells which mounts are drives of the kinds asked for; only those are asked whether
+    // they answer (a disc in its drive, a share within reach), and one that does not answer in time
+    // is left out. A mount over another at the same point is the one there.
+    std::vector<MountInfo> asked;
+    for (const MountEntry& m : MountTable()) {
+        std::erase_if(asked, [&](const MountInfo& a) { return a.root == m.point; });
+        if (DriveTypeOf(m.type) & flags) asked.push_back({m.point, m.type});
+    }
+    std::vector<fs::path> points;
+    for (const MountInfo& m : asked) points.emplace_back(m.root);
+    const std::vector<std::optional<MountFacts>> facts = FactsOfMounts(points);
+    std::vector<MountInfo> answered;
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        if (facts[i]) answered.push_back(asked[i]);
+    return ScanDrives(flags, answered);
 }
 
 // ---- folders ----

@@ -33,7 +33,9 @@ std::uint8_t DriveTypeOf(std::string_view fsType);
 // The mount points among mounts whose type flags selects, in path order (the order of the old
 // drive letters); a mount point listed twice counts once.
 std::vector<std::string> ScanDrives(std::uint8_t flags, const std::vector<MountInfo>& mounts);
-// The same over the mounted volumes of this machine.
+// The same over the mounts of this machine, of those the mount table names as drives of the kinds
+// flags selects the ones that answer within kMountAnswerLimit (a stale share is left out, and
+// never waited for longer).
 std::vector<std::string> ScanDrives(std::uint8_t flags);
 
 // ---- folders ----

@@ -12,6 +12,7 @@
 #include "app/shared/AppSubMsgBox.h"
 #include "platform/AppInfo.h"
 #include "platform/MessageBoxService.h"
+#include "platform/Mounts.h"
 #include "platform/QtText.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/SjisLiteral.h"
@@ -146,11 +147,15 @@ std::size_t SweepNotedDestinations() {
         });
         if (!read) return 0;
     }
+    // A destination on a share that does not answer is not waited on: its leftovers go with the next
+    // work there.
+    tempfiles::StaleSweep sweep;
     for (const std::string& note : noted) {
         const std::size_t blank = note.find(' ');
         if (blank != 1 || note[0] < '0' || note[0] > '9') continue;
         const std::optional<std::string> folder = cp932::ToUtf8(note.substr(blank + 1));
-        if (folder && fs::path(*folder).is_absolute()) removed += tempfiles::RemoveStale(*folder, note[0] - '0');
+        if (folder && fs::path(*folder).is_absolute() && MountAnswers(*folder))
+            removed += sweep.Remove(*folder, note[0] - '0');
     }
     return removed;
 }

@@ -9,8 +9,9 @@ namespace qv {
 
 // From now on a modal dialog that closes (the program's or Qt's own: a message box, a file dialog)
 // gives the focus back to the window that was active as it opened, raised over its owner, when that
-// window still shows and no other modal dialog stands over it. Call once, after the application
-// object exists.
+// window still shows and no other modal dialog stands over it; a dialog whose owner had shown and
+// not yet been activated as the dialog opened (a window that asks something as it opens) gives it
+// to its owner. Call once, after the application object exists.
 void GiveFocusBackAfterModalDialogs();
 
 }  // namespace qv

@@ -251,14 +251,16 @@ std::size_t RemoveStaleTemporaries() {
     const ProgramGlobals& g = G();
     // The app-data folder keeps its files at the top and in Category/; the data folder keeps
     // books three levels down (Adrs/<book>/, and backup.imp/Adrs/<book>/ of the safety copies).
+    // One sweep: the processes of other namespaces are looked for once for all the folders.
+    tempfiles::StaleSweep sweep;
     std::size_t removed = 0;
-    if (!g.gUserPath.empty()) removed += tempfiles::RemoveStale(g.gUserPath, 1);
-    if (!g.gDataPath.empty()) removed += tempfiles::RemoveStale(g.gDataPath, 3);
+    if (!g.gUserPath.empty()) removed += sweep.Remove(g.gUserPath, 1);
+    if (!g.gDataPath.empty()) removed += sweep.Remove(g.gDataPath, 3);
     std::error_code ec;
     const fs::path systemTemp = fs::temp_directory_path(ec);
     const fs::path runtime = tempfiles::PrivateWorkParent({});
-    if (!runtime.empty()) removed += tempfiles::RemoveStale(runtime, 0);
-    if (!ec && runtime != systemTemp) removed += tempfiles::RemoveStale(systemTemp, 0);
+    if (!runtime.empty()) removed += sweep.Remove(runtime, 0);
+    if (!ec && runtime != systemTemp) removed += sweep.Remove(systemTemp, 0);
     return removed;
 }
 

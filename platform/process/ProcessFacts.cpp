@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace qv::process {
@@ -90,30 +91,6 @@ std::uint64_t SpaceOf(const std::string& proc) {
     return ::stat((proc + "/ns/pid").c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
 }
 
-// A number of another namespace, among the processes of that namespace that /proc shows; where it
-// shows none, this process does not see into it (or it has ended, which cannot be told apart).
-Seen LookInto(pid_t pid, std::uint64_t space) {
-    Seen seen;
-    seen.hidden = true;
-    if (!ProcNumbersOurs()) return seen;
-    DIR* dir = ::opendir("/proc");
-    if (!dir) return seen;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string proc = "/proc/" + name;
-        if (SpaceOf(proc) != space) continue;
-        seen.hidden = false;
-        seen.startTimesTold = true;
-        if (NumberInOwnSpace(ReadSmallFile((proc + "/status").c_str(), 16384)) != pid) continue;
-        seen.exists = true;
-        seen.start = InHostClock(StartTimeFromStat(ReadSmallFile((proc + "/stat").c_str())));
-        break;
-    }
-    ::closedir(dir);
-    return seen;
-}
-
 }  // namespace
 
 const std::string& HostName() {
@@ -189,11 +166,46 @@ std::uint64_t OwnStartTime() {
 
 std::uint64_t OwnPidSpace() { return SpaceOf("/proc/self"); }
 
-Seen Look(pid_t pid, std::uint64_t notedSpace) {
+Seen Look(pid_t pid, std::uint64_t notedSpace) { return ProcessWalk().Look(pid, notedSpace); }
+
+void ProcessWalk::Walk() {
+    began_ = std::chrono::system_clock::now();
+    // Where /proc numbers processes as another namespace does, it shows none of another namespace's
+    // by numbers this process could compare.
+    if (!ProcNumbersOurs()) return;
+    // Owned as it is here: UniqueDir (tempfiles/FdIo.h) lies in a room that uses this one.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc"), &::closedir);
+    if (!dir) return;
+    const std::uint64_t own = OwnPidSpace();
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string name = e->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string proc = "/proc/" + name;
+        const std::uint64_t space = SpaceOf(proc);
+        if (space == 0 || space == own) continue;
+        spaces_.insert(space);
+        const std::optional<pid_t> number = NumberInOwnSpace(ReadSmallFile((proc + "/status").c_str(), 16384));
+        if (number)
+            processes_.emplace(std::pair(space, *number), InHostClock(StartTimeFromStat(ReadSmallFile((proc + "/stat").c_str()))));
+    }
+}
+
+Seen ProcessWalk::Look(pid_t pid, std::uint64_t notedSpace) {
     Seen seen;
     if (pid <= 0) return seen;
-    // A namespace this process's own numbering cannot be proven to be (its own not told) is another.
-    if (notedSpace != 0 && notedSpace != OwnPidSpace()) return LookInto(pid, notedSpace);
+    // A namespace this process's own numbering cannot be proven to be (its own not told) is another:
+    // its numbers are looked for among the processes of that namespace that /proc shows; where it
+    // shows none, this process does not see into it (or it has ended, which cannot be told apart).
+    if (notedSpace != 0 && notedSpace != OwnPidSpace()) {
+        if (!began_) Walk();
+        seen.hidden = spaces_.count(notedSpace) == 0;
+        if (seen.hidden) return seen;
+        seen.startTimesTold = true;
+        const auto found = processes_.find({notedSpace, pid});
+        seen.exists = found != processes_.end();
+        if (seen.exists) seen.start = found->second;
+        return seen;
+    }
     seen.exists = ::kill(pid, 0) == 0 || errno == EPERM;
     // /proc tells start times when it tells this process's own, by this namespace's numbers.
     seen.startTimesTold = OwnStartTime() != 0 && ProcNumbersOurs();

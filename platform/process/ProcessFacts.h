@@ -25,8 +25,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -74,5 +77,23 @@ Seen Look(pid_t pid, std::uint64_t notedSpace = 0);
 bool Judge(const Seen& seen, std::uint64_t notedStart);
 // Judge(Look(pid, notedSpace), notedStart); false for a number that is not a process's (0 or below).
 bool IsRunning(pid_t pid, std::uint64_t notedStart = 0, std::uint64_t notedSpace = 0);
+
+// Look for many numbers in a row (a sweep over many names of processes): a number of another
+// namespace is looked for in one walk over /proc, made at the first such question and kept for
+// the rest, so that a thousand names of a namespace cost one walk and not a thousand. A number of
+// this process's own namespace is asked of the system each time, as Look asks it. What the walk
+// shows is of its moment: a process that started after it is not in it (WalkBegan tells when).
+class ProcessWalk {
+public:
+    Seen Look(pid_t pid, std::uint64_t notedSpace = 0);
+    // When the walk began (the system clock); nullopt before any walk.
+    std::optional<std::chrono::system_clock::time_point> WalkBegan() const { return began_; }
+
+private:
+    void Walk();
+    std::optional<std::chrono::system_clock::time_point> began_;
+    std::set<std::uint64_t> spaces_;  // the namespaces the walk saw processes of
+    std::map<std::pair<std::uint64_t, pid_t>, std::optional<std::uint64_t>> processes_;  // start times
+};
 
 }  // namespace qv::process

@@ -1,12 +1,14 @@
 // Whole writes and whole reads on a file descriptor, for the readers and writers of our own files.
 // Both retry what a signal interrupted; a write that makes no progress counts as a failure rather
-// than a loop without end. And the one owner of a descriptor.
+// than a loop without end. And the one owner of a descriptor, and of a folder's listing.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
+#include <dirent.h>
 #include <unistd.h>
 
 namespace qv {
@@ -39,6 +41,12 @@ public:
 private:
     int fd_ = -1;
 };
+
+// A folder's listing (opendir), closed when its owner goes: one owner at a time, as UniqueFd.
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
 // Writes all of bytes. False when a write fails (errno set) or writes nothing.
 bool WriteAll(int fd, std::string_view bytes);

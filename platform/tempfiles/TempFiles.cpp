@@ -2,6 +2,7 @@
 
 #include "platform/tempfiles/FdIo.h"
 #include "platform/process/ProcessFacts.h"
+#include "platform/process/ProcessName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,13 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -26,34 +25,13 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kMarker = ".qvtmp-";
 constexpr std::string_view kJournal = "-journal";
-constexpr std::size_t kHostChars = 24;
 constexpr int kAttempts = 32;
 
-std::string Unique() {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    // A counter mixed with a random start: names of one process never repeat, and a name left by
-    // an earlier process of the same number is unlikely to be met (O_EXCL settles it when it is).
-    const unsigned value = (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFFFFFu;
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
-
 std::string NameFor(std::string_view base) {
-    const std::uint64_t space = process::OwnPidSpace();
-    return "." + std::string(base) + std::string(kMarker) + process::HostTag() + "-" + std::to_string(::getpid()) +
-           (space != 0 ? "." + std::to_string(space) : std::string()) + "-" + Unique();
+    return "." + std::string(base) + std::string(kMarker) + process::FreshProcessName();
 }
 
 int OpenSystem(const fs::path& file, int flags) { return ::open(file.c_str(), flags); }
-
-bool AllHex(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -301,53 +279,63 @@ std::optional<Owner> OwnerOf(std::string_view name) {
         name.remove_suffix(kJournal.size());
     const std::size_t at = name.rfind(kMarker);
     if (at == std::string_view::npos || at == 0) return std::nullopt;
-    std::string_view rest = name.substr(at + kMarker.size());
-    // host-pid-unique; the host has no '-'.
-    const std::size_t first = rest.find('-');
-    if (first == std::string_view::npos) return std::nullopt;
-    const std::size_t second = rest.find('-', first + 1);
-    if (second == std::string_view::npos) return std::nullopt;
-    const std::string_view host = rest.substr(0, first);
-    const std::string_view pidText = rest.substr(first + 1, second - first - 1);
-    const std::string_view unique = rest.substr(second + 1);
-    if (host.size() > kHostChars || !AllHex(unique) || unique.size() != 8) return std::nullopt;
-    // The number, then its namespace after a dot where the name tells it.
-    const char* const textEnd = pidText.data() + pidText.size();
-    long long pid = 0;
-    const auto [end, ec] = std::from_chars(pidText.data(), textEnd, pid);
-    if (ec != std::errc() || pid <= 0 || pid > 0x7FFFFFFF) return std::nullopt;
-    Owner owner{std::string(host), static_cast<pid_t>(pid)};
-    if (end != textEnd) {
-        if (*end != '.') return std::nullopt;
-        const auto [spaceEnd, spaceError] = std::from_chars(end + 1, textEnd, owner.space);
-        if (spaceError != std::errc() || spaceEnd != textEnd || owner.space == 0) return std::nullopt;
-    }
-    return owner;
+    const std::optional<process::NamedProcess> named = process::ReadProcessName(name.substr(at + kMarker.size()));
+    if (!named) return std::nullopt;
+    return Owner{named->host, named->pid, named->space};
 }
 
 bool OwnerRuns(const Owner& owner) { return process::IsRunning(owner.pid, 0, owner.space); }
 
-std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(const Owner&)>& runs) {
+namespace {
+
+// Whether the process of a temporary's name runs, its entry's lstat at hand.
+using RunsOf = std::function<bool(const Owner&, const struct stat&)>;
+
+std::size_t Sweep(const fs::path& folder, int depth, const RunsOf& runs) {
     std::size_t removed = 0;
     std::error_code ec;
     std::vector<fs::path> subfolders;
+    const uid_t user = ::geteuid();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
-        std::error_code statusError;
-        const fs::file_status status = fs::symlink_status(path, statusError);
-        if (statusError) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
         const std::optional<Owner> owner = OwnerOf(path.filename().string());
-        if (owner) {
-            if (owner->host != process::HostTag() || runs(*owner)) continue;
-            std::error_code removeError;
-            // remove_all takes a link away, never what it points to.
-            if (fs::remove_all(path, removeError) > 0 && !removeError) ++removed;
+        if (!owner) {
+            if (depth > 0 && S_ISDIR(st.st_mode)) subfolders.push_back(path);
             continue;
         }
-        if (depth > 0 && fs::is_directory(status)) subfolders.push_back(path);
+        // Another user's name costs no look at processes: it is not this user's program's, whatever
+        // it says.
+        if (st.st_uid != user || owner->host != process::HostTag() || runs(*owner, st)) continue;
+        std::error_code removeError;
+        // remove_all takes a link away, never what it points to.
+        if (fs::remove_all(path, removeError) > 0 && !removeError) ++removed;
     }
-    for (const fs::path& sub : subfolders) removed += RemoveStale(sub, depth - 1, runs);
+    for (const fs::path& sub : subfolders) removed += Sweep(sub, depth - 1, runs);
     return removed;
 }
+
+}  // namespace
+
+std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(const Owner&)>& runs) {
+    return Sweep(folder, depth, [&runs](const Owner& owner, const struct stat&) { return runs(owner); });
+}
+
+std::size_t StaleSweep::Remove(const fs::path& folder, int depth) {
+    return Sweep(folder, depth, [this](const Owner& owner, const struct stat& st) {
+        if (process::Judge(walk_.Look(owner.pid, owner.space), 0)) return true;
+        // Not in the walk (a number of another namespace): a name changed since the walk began, by
+        // the file system's coarse clock, may be a process's that started after it.
+        const auto began = walk_.WalkBegan();
+        if (!began || owner.space == 0 || owner.space == process::OwnPidSpace()) return false;
+        using namespace std::chrono;
+        const auto changed = system_clock::from_time_t(st.st_ctim.tv_sec) +
+                             duration_cast<system_clock::duration>(nanoseconds(st.st_ctim.tv_nsec));
+        return changed + seconds(1) >= *began;
+    });
+}
+
+std::size_t RemoveStale(const fs::path& folder, int depth) { return StaleSweep().Remove(folder, depth); }
 
 }  // namespace qv::tempfiles

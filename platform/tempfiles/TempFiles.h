@@ -10,7 +10,8 @@
 // the folder is for). <host> is this machine's tag (process::HostTag), <pid> the process that
 // writes it, <space> the process namespace that number counts in (process::OwnPidSpace; left out,
 // with its dot, where the system does not tell it, and by the builds before), <unique> 8 hex
-// digits that tell one process's temporaries apart. The database engine may add "-journal" to a
+// digits that tell one process's temporaries apart: the process's name as process/ProcessName.h
+// spells and reads it for every file that names its process. The database engine may add "-journal" to a
 // temporary table file; that name has the same owner.
 //
 // A process killed in the middle of a write leaves its temporaries behind, and the next start
@@ -19,7 +20,9 @@
 // process number taken again by another program only puts the removal off. Temporaries that
 // another machine made (a data folder on a network share) are never removed here, nor those of a
 // process namespace this process cannot look into (a sandboxed copy of the program sharing the
-// user's folders), whose numbers name other processes here.
+// user's folders), whose numbers name other processes here. Nor are another user's: a name in a
+// folder other users write to (the system's temporary folder) may be anybody's, and only a file of
+// the user's own is the user's program's.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +35,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/process/ProcessFacts.h"
 
 namespace qv::tempfiles {
 
@@ -165,10 +170,24 @@ std::optional<Owner> OwnerOf(std::string_view name);
 // namespace this process cannot look into is taken as running (process::IsRunning without a start).
 bool OwnerRuns(const Owner& owner);
 
-// Removes the temporaries of this machine whose process does not run (runs answers that) from
-// folder and its sub-folders down to depth levels below it; links are never followed. The number
-// of files and folders removed.
-std::size_t RemoveStale(const std::filesystem::path& folder, int depth,
-                        const std::function<bool(const Owner&)>& runs = OwnerRuns);
+// Removes the user's own temporaries of this machine whose process does not run (runs answers that)
+// from folder and its sub-folders down to depth levels below it; links are never followed, and a
+// name that is not a file of the user's own is passed over before anything is asked of its
+// process. The number of files and folders removed.
+std::size_t RemoveStale(const std::filesystem::path& folder, int depth, const std::function<bool(const Owner&)>& runs);
+
+// One sweep of stale temporaries over one folder or several (the start's): as RemoveStale with
+// OwnerRuns, but the processes of other namespaces are looked for in one walk over /proc for the
+// whole sweep (process::ProcessWalk). A name of such a process changed after that walk began is
+// left for the next sweep: its process, not in the walk, may have started after it.
+class StaleSweep {
+public:
+    std::size_t Remove(const std::filesystem::path& folder, int depth);
+
+private:
+    process::ProcessWalk walk_;
+};
+// StaleSweep().Remove(folder, depth).
+std::size_t RemoveStale(const std::filesystem::path& folder, int depth);
 
 }  // namespace qv::tempfiles

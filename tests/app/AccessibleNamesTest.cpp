@@ -231,6 +231,20 @@ struct Form {
         (new QHBoxLayout(amount))->addWidget(amountEdit);
         amount->setFocusProxy(amountEdit);
         units->addWidget(amount, 18, 1);
+        // A number box: its field, and the arrows that step it, which show no word.
+        units->addWidget(new QLabel(U("間隔："), &window), 19, 0);
+        auto* interval = Make<QWidget>(&window, "pnlInterval");
+        auto* intervalRow = new QHBoxLayout(interval);
+        auto* intervalEdit = Make<QLineEdit>(interval, "edtInterval");
+        intervalRow->addWidget(intervalEdit);
+        interval->setFocusProxy(intervalEdit);
+        for (const auto& [name, arrow] : {std::pair{"btnIntervalUp", Qt::UpArrow}, std::pair{"btnIntervalDown", Qt::DownArrow}}) {
+            auto* step = Make<QToolButton>(interval, name);
+            step->setArrowType(arrow);
+            step->setFocusPolicy(Qt::NoFocus);
+            intervalRow->addWidget(step);
+        }
+        units->addWidget(interval, 19, 1);
         // A form layout's row.
         auto* form = new QFormLayout;
         top->addLayout(form);
@@ -316,6 +330,8 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
         {"edtRemark", "備考"},               // a form layout's row
         {"edtPhone", "電話"},                // first in a row of its own
         {"edtAmount", "数量"},               // the edit a box hands the focus to
+        {"btnIntervalUp", "間隔を増やす"},      // a number box's arrows, by its field and their step
+        {"btnIntervalDown", "間隔を減らす"},
         {"lbxCandidate", "候補"},            // a list alone in a group box, by its title
         {"lbxTarget1", ""},                  // not one of two
         {"edtContactB", "連絡先2"},          // a number, with its group box's title

@@ -24,10 +24,14 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "app/help/ManualViewer.h"
@@ -326,6 +330,64 @@ TEST(ManualViewerGuide, OnlyTheManualIsOpened) {
         EXPECT_EQ(reads, before) << "the document read the file";
         EXPECT_EQ(v.PageCount(), 3) << "the manual is no longer shown";
     }
+}
+
+// A program of the user flips the name the viewer is asked for between the manual and a named pipe
+// or a device, as fast as it can, while request after request loads it: the pipe and the device
+// are never opened (the system tells every open of them), whichever name comes between the
+// viewer's look and its open, and the manual still loads whenever the name names it. Both ways of
+// putting a name in place: another file renamed over it, and a link renamed over it.
+TEST(ManualViewerGuide, ANameFlippedToAPipeOrADeviceNeverGetsThemOpened) {
+    TempDir tmp;
+    const std::filesystem::path manual = MakeFixture(tmp.path());
+    const std::filesystem::path pipe = tmp.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::filesystem::path> others{pipe};
+    // A device of its own (the one /dev/zero is), so that no other program's opens are counted.
+    const std::filesystem::path zero = tmp.path() / "zero";
+    if (::mknod(zero.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0) others.push_back(zero);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const std::filesystem::path& other : others) ASSERT_GE(::inotify_add_watch(watch, other.c_str(), IN_OPEN), 0);
+    const auto opensSeen = [watch] {
+        int seen = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len))
+                seen += (reinterpret_cast<inotify_event*>(events + at)->mask & IN_OPEN) != 0;
+        return seen;
+    };
+    // Older systems tell a place taken without opening anything (O_PATH) as an open too.
+    ::close(::open(pipe.c_str(), O_PATH | O_CLOEXEC));
+    if (opensSeen() > 0) GTEST_SKIP() << "the system tells a path taken as an open";
+    const std::filesystem::path asked = tmp.path() / "Quvarn215.pdf";
+    const std::filesystem::path staged = tmp.path() / "staged";
+    enum class Way { File, Link };
+    for (const Way way : {Way::File, Way::Link}) {
+        SCOPED_TRACE(way == Way::File ? "files renamed over the name" : "links renamed over the name");
+        std::atomic<bool> done{false};
+        std::thread flipper([&] {
+            for (std::size_t i = 0; !done; ++i) {
+                // The manual every other time, else the pipe or the device in turn.
+                const std::filesystem::path& to = i % 2 == 0 ? manual : others[(i / 2) % others.size()];
+                std::error_code ignored;
+                std::filesystem::remove(staged, ignored);
+                const int made = way == Way::File ? ::link(to.c_str(), staged.c_str()) : ::symlink(to.c_str(), staged.c_str());
+                if (made == 0) ::rename(staged.c_str(), asked.c_str());
+            }
+        });
+        TManualViewer v;
+        v.SetManual(manual);
+        int loaded = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int request = 0; request < 300 && std::chrono::steady_clock::now() < until; ++request)
+            loaded += v.LoadFile(asked.string()).Loaded();
+        done = true;
+        flipper.join();
+        EXPECT_EQ(opensSeen(), 0) << "the pipe or the device was opened";
+        EXPECT_GT(loaded, 0) << "the manual was never loaded";
+    }
+    ::close(watch);
 }
 
 // The viewer program's window follows the rules of the program's windows (installed as the

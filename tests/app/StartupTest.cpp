@@ -30,10 +30,14 @@
 #include "platform/testing/DeadTemporary.h"
 #include "platform/testing/FailingFileOpen.h"
 #include "platform/testing/FileBytes.h"
+#include "platform/testing/MountsOfItsOwn.h"
 #include "platform/testing/OtherUser.h"
+#include "app/install/DirData.h"
 #include "app/install/HdiRW.h"
 #include "app/bookdata/HisInfo.h"
 #include "platform/IniFile.h"
+#include "platform/Mounts.h"
+#include "app/settingsdialog/EnvModel.h"
 #include "app/startup/Main.h"
 #include "platform/PasswordCheck.h"
 #include "app/help/ManualChannel.h"
@@ -84,9 +88,10 @@ class RecordingServices final : public StartupServices {
 public:
     explicit RecordingServices(Log& log) : log_(log) {}
 
-    std::vector<std::string> ScanDrives(bool) override {
+    std::vector<std::string> ScanDrives(bool includeNetwork) override {
         log_.push_back("ScanDrives");
         splashWhileLoading = SplashForm() != nullptr;
+        if (realDrives) return CreateDefaultStartupServices()->ScanDrives(includeNetwork);
         return {"/media/cdrom0"};
     }
     std::unique_ptr<PdfManual> CreatePdfManual() override {
@@ -117,6 +122,7 @@ public:
     std::vector<TAdrsFolderInfo> books;
     Log* manualLog = nullptr;  // set: a manual with a reader
     std::function<std::unique_ptr<PdfManual>()> manualMaker;  // set: this manual
+    bool realDrives = false;  // the program's own drive scan of this machine's mounts
     bool splashWhileLoading = false;
     bool splashAtList = false;
     std::string bookAtList;
@@ -532,6 +538,76 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndKeepsWhatARunningOneWrit
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
+// Processes as a desktop session runs some hundreds of, each waiting until the crowd ends.
+class ProcessCrowd {
+public:
+    explicit ProcessCrowd(int count) {
+        if (::pipe(hold_) != 0) return;
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(hold_[1]);
+                char c;
+                while (::read(hold_[0], &c, 1) > 0) {
+                }
+                ::_exit(0);
+            }
+            if (child > 0) children_.push_back(child);
+        }
+        ::close(hold_[0]);
+    }
+    ~ProcessCrowd() {
+        ::close(hold_[1]);
+        for (const pid_t child : children_) ::waitpid(child, nullptr, 0);
+    }
+    ProcessCrowd(const ProcessCrowd&) = delete;
+    ProcessCrowd& operator=(const ProcessCrowd&) = delete;
+
+private:
+    int hold_[2] = {-1, -1};
+    std::vector<pid_t> children_;
+};
+
+// Names in the shared temporary folder, as this machine's temporaries of a process in a namespace
+// the start cannot look into, cost the start's sweep of stale temporaries less than a second for
+// ten thousand, among a desktop's processes: another user's are passed over at once, and the user's
+// own (a sandboxed copy's) are looked for in one walk over the processes. None of them goes.
+TEST_F(StartupTest, TenThousandNamesOfAnUnseenNamespaceAddLessThanASecondToTheSweep) {
+    const fs::path shared = dir.path() / "tmp";
+    const fs::path runtime = dir.path() / "run";
+    fs::create_directories(shared);
+    fs::create_directories(runtime);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(runtime, fs::perms::owner_all);
+    EnvGuard env;
+    env.Set("TMPDIR", shared.c_str());
+    env.Set("XDG_RUNTIME_DIR", runtime.c_str());
+    G().gUserPath = user.string() + "/";
+    const ProcessCrowd desktop(300);
+    const auto sweep = [] {
+        const auto begun = std::chrono::steady_clock::now();
+        RemoveStaleTemporaries();
+        return std::chrono::steady_clock::now() - begun;
+    };
+    const auto without = sweep();
+    struct Case {
+        const char* name;
+        std::optional<uid_t> owner;
+    };
+    std::vector<Case> cases = {{"the user's own names, a sandboxed copy's", std::nullopt}};
+    if (::geteuid() == 0) cases.push_back({"another user's names", kOtherUserId});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<fs::path> names = LeaveNamesOfAnUnseenNamespace(shared, 10000, c.owner);
+        const auto took = sweep();
+        EXPECT_LT(took - without, std::chrono::seconds(1))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms against "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(without).count() << " ms without the names";
+        EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const fs::path& name) { return fs::exists(name); }));
+        for (const fs::path& name : names) fs::remove(name);
+    }
+}
+
 // A home folder whose name CP932 lacks: the default data folder cannot be stored. Every start uses
 // it as it is, with the stored book and no switch of folders, and tells once that the save failed.
 TEST_F(StartupTest, DefaultDataFolderThatCannotBeStoredIsUsedAndToldOnceAStart) {
@@ -564,6 +640,93 @@ TEST_F(StartupTest, SplashStaysItsTimeBeforeTheListOpens) {
     EXPECT_TRUE(services.splashWhileLoading);
     EXPECT_FALSE(services.splashAtList);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TSplashForm::kShowMs));
+}
+
+// The start with a mount that does not answer (its FUSE daemon stopped, as a share whose server
+// has gone) comes as it comes without the mount, and leaves that mount out of its drives; a share
+// that answers is listed where network drives are asked for. Run in a mount namespace of its own
+// by StartsInMountsOfItsOwn below, so that no other program on the machine meets the mount.
+TEST_F(StartupTest, AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed) {
+    if (!InMountsOfItsOwn()) GTEST_SKIP() << "run by StartupMounts.StartsInMountsOfItsOwn";
+    const fs::path image = dir.path() / "stick.img";
+    ASSERT_TRUE(MakeFatImage(image));
+    // A start; without a drive found its first question is that no drive can be searched.
+    const auto start = [&](bool networkAsked, bool driveFound) {
+        dir.WriteFile("user/Quvarn215.ini", std::string("[OPERATION]\r\nViewSplash=0\r\n[HIDDEN PARAMETER]\r\n") +
+                                                "SearchDriveExtend=" + (networkAsked ? "1" : "0") + "\r\n");
+        ScriptedMessageBox boxes;
+        if (!driveFound) boxes.QueueAnswer(IDOK);
+        RecordingServices services(log);
+        services.realDrives = true;
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(services), 0);
+        const auto took = std::chrono::steady_clock::now() - begun;
+        EXPECT_EQ(boxes.Count(), driveFound ? 0u : 1u);
+        if (!driveFound && boxes.Count() == 1) {
+            EXPECT_TRUE(boxes.TextIs(0, "使用可能な CD-ROM/DVD-ROM ドライブが検出できませんでした  \r\n"
+                                        "CD-ROM/DVD-ROM を使用した検索は利用できません  "));
+        }
+        return took;
+    };
+    const auto without = start(true, false);
+    struct Case {
+        const char* name;
+        const char* subtype;  // "": a stick's FUSE mount, of type fuse.fusefat
+        bool answers;
+        bool networkAsked;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a share whose server has gone, network drives asked for", "sshfs", false, true, false},
+        {"a share whose server has gone, network drives not asked for", "sshfs", false, false, false},
+        {"a stick whose FUSE driver hangs", "", false, true, false},
+        {"a share that answers, network drives asked for", "sshfs", true, true, true},
+        {"a share that answers, network drives not asked for", "sshfs", true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path point = dir.path() / ("mount" + std::to_string(n++));
+        FuseMount mount(image, point, c.subtype);
+        ASSERT_TRUE(mount.Mounted());
+        if (!c.answers) mount.StopAnswering();
+        const auto took = start(c.networkAsked, c.listed);
+        EXPECT_LT(took, without + std::chrono::seconds(3)) << "the start waited on the mount";
+        const bool listed = std::find(G().gDrives.begin(), G().gDrives.end(), point.string()) != G().gDrives.end();
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
+// Where else the user meets a share whose server has gone: the free space of a destination (a
+// backup's, a restore's, an install's) and the check of a data folder typed into 環境設定 are told
+// within the time a mount is asked for: no room known, and not a local disk. Run in mounts of its
+// own by StartupMounts.StartsInMountsOfItsOwn.
+TEST(StaleShare, IsToldInTimeWhereverItIsAskedAbout) {
+    if (!InMountsOfItsOwn()) GTEST_SKIP() << "run by StartupMounts.StartsInMountsOfItsOwn";
+    TempDir dir;
+    const fs::path image = dir.path() / "share.img", point = dir.path() / "share";
+    ASSERT_TRUE(MakeFatImage(image));
+    FuseMount share(image, point, "sshfs");
+    ASSERT_TRUE(share.Mounted());
+    EXPECT_GT(SystemDiskSpace().ClusterSize(point), 0u) << "a share that answers tells its disk";
+    share.StopAnswering();
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(SystemDiskSpace().FreeBytes(point), 0u);
+    EXPECT_EQ(SystemDiskSpace().ClusterSize(point), 0u);
+    EXPECT_EQ(CheckDataFolder((point / "データ").string(), SystemFileSystemTypeOf), DataFolderVerdict::NotLocal);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 3 * kMountAnswerLimit + std::chrono::seconds(2));
+}
+
+// The tests above in a run of this program of its own, in a mount namespace of its own, whose
+// mounts are private. Where a start waits on the mount it is ended after a minute, and fails.
+TEST(StartupMounts, StartsInMountsOfItsOwn) {
+    if (InMountsOfItsOwn()) GTEST_SKIP() << "the run inside";
+    if (const std::string why = WhyNoMountsOfItsOwn(); !why.empty()) GTEST_SKIP() << why;
+    const int run = RunInMountsOfItsOwn(
+        "StartupTest.AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed:StaleShare.IsToldInTimeWhereverItIsAskedAbout",
+        std::chrono::seconds(60));
+    EXPECT_NE(run, -1) << "the run hung on a mount that does not answer";
+    EXPECT_EQ(run, 0) << "the run in mounts of its own failed (its output is above)";
 }
 
 TEST_F(StartupTest, AdministratorToolRunningEndsTheStartWithItsMessage) {

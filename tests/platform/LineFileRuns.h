@@ -122,8 +122,8 @@ public:
     ~DiskImage() { Unplug(); }
     DiskImage(const DiskImage&) = delete;
     DiskImage& operator=(const DiskImage&) = delete;
-    // False where it cannot be plugged in (not root, no loop device).
-    bool Plug(const fs::path& folder) {
+    // False where it cannot be plugged in (not root, no loop device). options: as mount -o takes them.
+    bool Plug(const fs::path& folder, const char* options = nullptr) {
         if (!device_.empty()) Unplug();
         if (!made_) return false;
         std::FILE* out = ::popen(("losetup --find --show '" + image_.string() + "' 2>/dev/null").c_str(), "r");
@@ -133,7 +133,7 @@ public:
         ::pclose(out);
         if (device_.empty()) return false;
         fs::create_directories(folder);
-        if (::mount(device_.c_str(), folder.c_str(), "ext4", 0, nullptr) != 0) {
+        if (::mount(device_.c_str(), folder.c_str(), "ext4", 0, options) != 0) {
             Unplug();
             return false;
         }
@@ -184,11 +184,11 @@ inline bool KilledAfter(const std::function<void()>& body) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// Runs body in a child process that is killed as it enters its n-th system call (counted from the
-// first after the child is ready), before the call does anything: a kill at each point in turn, as
-// a power cut or a kill there stops the program. True when it was killed there; false when body
-// ended before its n-th call, or the system lets no process be traced (Traceable()).
-inline bool KilledAtCall(int n, const std::function<void()>& body) {
+// Runs body in a child process that is killed as it enters the first system call (counted from the
+// first after the child is ready) at which now() says so, before the call does anything: now() is
+// asked at each, while the child stands still. True when it was killed there; false when body ended
+// first, or the system lets no process be traced (Traceable()).
+inline bool KilledWhen(const std::function<bool()>& now, const std::function<void()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
@@ -199,7 +199,7 @@ inline bool KilledAtCall(int n, const std::function<void()>& body) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return false;
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    int signal = 0, calls = 0;
+    int signal = 0;
     for (bool entry = true;; entry = !entry) {
         if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
         if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) return false;
@@ -209,11 +209,18 @@ inline bool KilledAtCall(int n, const std::function<void()>& body) {
             entry = !entry;
             continue;
         }
-        if (entry && ++calls == n) break;
+        if (entry && now()) break;
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Runs body in a child process that is killed as it enters its n-th system call: a kill at each
+// point in turn, as a power cut or a kill there stops the program (KilledWhen).
+inline bool KilledAtCall(int n, const std::function<void()>& body) {
+    int calls = 0;
+    return KilledWhen([&] { return ++calls == n; }, body);
 }
 
 // Whether this process may trace a child it starts (a sandbox may forbid it).

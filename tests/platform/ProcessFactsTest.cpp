@@ -1,4 +1,5 @@
 #include "platform/process/ProcessFacts.h"
+#include "platform/process/ProcessName.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +160,50 @@ TEST(ProcessFacts, TwoMachinesGetTagsOfTheirOwn) {
 }
 
 }  // namespace
+// One table of the names that tell a process, for every reader of them (a run's note and copy, a
+// temporary): what the writer spells, and the builds before's names without a namespace; nothing
+// that merely begins like one.
+TEST(ProcessFacts, AFileNamesItsProcessInOneSpellingAlone) {
+    const std::optional<process::NamedProcess> own = process::ReadProcessName(process::FreshProcessName());
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(*own, (process::NamedProcess{process::HostTag(), ::getpid(), process::OwnPidSpace()}));
+    EXPECT_NE(process::FreshProcessName(), process::FreshProcessName()) << "each name fresh";
+    struct Row {
+        const char* name;
+        std::optional<process::NamedProcess> told;
+    };
+    using P = process::NamedProcess;
+    const Row rows[] = {
+        {"0123456789abcdef-12.4026531836-0123abcd", P{"0123456789abcdef", 12, 4026531836u}},
+        {"0123456789abcdef-12-0123abcd", P{"0123456789abcdef", 12, 0}},
+        {"h-2147483647.18446744073709551615-ffffffff", P{"h", 2147483647, 18446744073709551615u}},
+        {"MyPC2024abcdefghijklmnop-7-00000000", P{"MyPC2024abcdefghijklmnop", 7, 0}},
+        {"h-12x-0123abcd", std::nullopt},           // another character after the number
+        {"h-12-0123abcd-x", std::nullopt},          // after the unique part
+        {"h-12.-0123abcd", std::nullopt},           // a dot without its namespace
+        {"h-12.0-0123abcd", std::nullopt},          // a namespace of 0
+        {"h-12.4x-0123abcd", std::nullopt},
+        {"h-12,4-0123abcd", std::nullopt},
+        {"h-12.4.5-0123abcd", std::nullopt},
+        {"h-012-0123abcd", std::nullopt},           // a leading zero
+        {"h-12.04-0123abcd", std::nullopt},
+        {"h-0-0123abcd", std::nullopt},             // the number of no process
+        {"h-+12-0123abcd", std::nullopt},
+        {"h--12-0123abcd", std::nullopt},
+        {"h-2147483648-0123abcd", std::nullopt},    // past any process number
+        {"h-12.18446744073709551616-0123abcd", std::nullopt},
+        {"h-12-0123abcz", std::nullopt},
+        {"h-12-0123ABCD", std::nullopt},
+        {"h-12-0123abc", std::nullopt},
+        {"h-12-0123abcde", std::nullopt},
+        {"-12-0123abcd", std::nullopt},             // no host
+        {"h.x-12-0123abcd", std::nullopt},
+        {"MyPC2024abcdefghijklmnopq-7-00000000", std::nullopt},  // a host past 24 characters
+        {"h-12", std::nullopt},
+        {"h-12-", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows) EXPECT_EQ(process::ReadProcessName(row.name), row.told) << row.name;
+}
+
 }  // namespace qv

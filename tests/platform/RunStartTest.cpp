@@ -28,9 +28,11 @@
 
 #include "platform/FileOpen.h"
 #include "platform/LineFile.h"
+#include "platform/Mounts.h"
 #include "platform/RunNote.h"
 #include "platform/process/ProcessFacts.h"
 #include "platform/testing/FileBytes.h"
+#include "platform/testing/MountsOfItsOwn.h"
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TempHome.h"
@@ -1575,6 +1577,44 @@ TEST(RunStart, ANoteOfTheBuildBeforeWhoseOldLengthDisagreesIsRefused) {
 }
 
 
+// A noted file on a share whose server has gone (its FUSE daemon stopped) is not waited on: the
+// start tells it out of reach within the time a mount is asked for, and the note stays; the share
+// answering again, the file is put back. Run in mounts of its own by RunStart.InMountsOfItsOwn.
+TEST(RunStart, AFileOnAShareThatDoesNotAnswerIsNotWaitedOn) {
+    if (!InMountsOfItsOwn()) GTEST_SKIP() << "run by RunStart.InMountsOfItsOwn";
+    TempDir dir;
+    const fs::path image = dir.path() / "share.img";
+    ASSERT_TRUE(MakeFatImage(image));
+    FuseMount share(image, dir.path() / "share", "sshfs", true);
+    ASSERT_TRUE(share.Mounted());
+    const fs::path file = dir.path() / "share" / "list.csv";
+    WriteBytes(file, OldContents());
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+    share.StopAnswering();
+    const auto begun = std::chrono::steady_clock::now();
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, kMountAnswerLimit + std::chrono::seconds(2));
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+    share.AnswerAgain();
+    done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::CutBack);
+    EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+}
+
+// The test above in a run of this program of its own, in a mount namespace of its own; where the
+// start waits on the share it is ended after a minute, and fails.
+TEST(RunStart, InMountsOfItsOwn) {
+    if (InMountsOfItsOwn()) GTEST_SKIP() << "the run inside";
+    if (const std::string why = WhyNoMountsOfItsOwn(); !why.empty()) GTEST_SKIP() << why;
+    const int run = RunInMountsOfItsOwn("RunStart.AFileOnAShareThatDoesNotAnswerIsNotWaitedOn", std::chrono::seconds(60));
+    EXPECT_NE(run, -1) << "the start's repair hung on a share that does not answer";
+    EXPECT_EQ(run, 0) << "the run in mounts of its own failed (its output is above)";
+}
+
 // A process namespace of its own with its own /proc, as a sandbox or a container has: body runs in
 // it as its process number skip + 2 (its first process, which mounts the /proc, makes skip processes
 // that end at once before it), and the namespace lives on after body until the pipe hold (where
@@ -1764,6 +1804,223 @@ TEST(RunStart, ARunInATimeNamespaceOfItsOwnIsLeftWhole) {
     ::close(ready[0]);
     EXPECT_TRUE(ReadFileBytes(file) == OldContents());
     EXPECT_EQ(Shown(notes.Folder()), 0u);
+}
+
+// A disk that stops as the run first changes its file (a power cut; an error that turns the disk
+// read-only, its journal cut off there, as ext4's errors=remount-ro does) keeps what its device
+// held then: a copy of its image taken at that moment, its journal committed no further (commit
+// once in ten minutes), plugged in again in its place. The notes' disk so stopped holds the note
+// and the copy under their names, whole, and the reach the emptying left: the emptied file is put
+// back. The file's disk so stopped holds the file as it was before the run, known as the run's
+// own (its change time marked there before the note was put), and the note is simply finished:
+// never waiting for a disk that will not bring another file, nor given up later.
+TEST(RunStart, ADiskThatStopsAsTheFileFirstChangesLeavesTheStartAllItNeeds) {
+    if (!AsRoot() || !Traceable()) GTEST_SKIP() << "needs root to plug disk images in, and a traceable child";
+    const TempHome home;
+    TempDir dir;
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool there;       // the file is there before the run
+        bool notesStop;   // the notes' disk stops
+        bool fileStops;   // the file's disk stops
+        Outcome outcome;  // what the start tells
+    };
+    const Case cases[] = {
+        {"an append, the notes' disk stopped", TLineFile::Mode::Append, true, true, false, Outcome::CutBack},
+        {"an overwrite, the notes' disk stopped", TLineFile::Mode::Create, true, true, false, Outcome::Restored},
+        {"a new file, the notes' disk stopped", TLineFile::Mode::Append, false, true, false, Outcome::Removed},
+        {"an append, the file's disk stopped", TLineFile::Mode::Append, true, false, true, Outcome::CutBack},
+        {"an overwrite, the file's disk stopped", TLineFile::Mode::Create, true, false, true, Outcome::Restored},
+        {"a new file, the file's disk stopped", TLineFile::Mode::Append, false, false, true, Outcome::Removed},
+        {"an append, the machine stopped", TLineFile::Mode::Append, true, true, true, Outcome::CutBack},
+        {"an overwrite, the machine stopped", TLineFile::Mode::Create, true, true, true, Outcome::Restored},
+        {"a new file, the machine stopped", TLineFile::Mode::Append, false, true, true, Outcome::Removed},
+    };
+    const char* const rarely = "commit=600";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path at = dir.path() / ("case" + std::to_string(n++));
+        fs::create_directories(at);
+        DiskImage notesDisk(at / "notes.img", "-L NOTES"), fileDisk(at / "stick.img", "-L STICK");
+        const fs::path notesPoint = at / "data", filePoint = at / "stick";
+        ASSERT_TRUE(notesDisk.Plug(notesPoint, rarely) && fileDisk.Plug(filePoint, rarely)) << "mkfs.ext4 and loop devices";
+        const RunNotes notes(notesPoint / "OutputRuns");
+        ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
+        const fs::path file = filePoint / "list.csv";
+        if (c.there) Lay(file, c.mode);
+        ::sync();  // what is there before the run is on the disks
+        struct stat before {};
+        const bool wasThere = ::stat(file.c_str(), &before) == 0;
+        std::unique_ptr<DiskImage> notesThen, fileThen;
+        const bool stopped = KilledWhen(
+            [&] {
+                struct stat now {};
+                const bool isThere = ::stat(file.c_str(), &now) == 0;
+                if (isThere == wasThere && (!isThere || now.st_size == before.st_size)) return false;
+                if (c.notesStop) notesThen = std::make_unique<DiskImage>(notesDisk, at / "notes-then.img");
+                if (c.fileStops) fileThen = std::make_unique<DiskImage>(fileDisk, at / "stick-then.img");
+                return true;
+            },
+            [&] {
+                TLineFile f;
+                if (!f.Open(file, c.mode)) ::_exit(1);
+                for (int i = 0; i < 3000; ++i) f.WriteLine(std::string(99, 'k'));  // a first write
+                ::_exit(0);
+            });
+        ASSERT_TRUE(stopped) << "the file changed";
+        if (notesThen) {
+            notesDisk.Unplug();
+            ASSERT_TRUE(notesThen->Plug(notesPoint));
+        }
+        if (fileThen) {
+            fileDisk.Unplug();
+            ASSERT_TRUE(fileThen->Plug(filePoint));
+        }
+        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        EXPECT_EQ(done.size(), 1u) << "the note there under its name";
+        if (done.size() == 1u) {
+            EXPECT_EQ(done[0].outcome, c.outcome);
+        }
+        if (c.there) {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "its old contents whole";
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        EXPECT_EQ(Shown(notes.Folder()), 0u) << "the note finished";
+        EXPECT_EQ(Entries(home.Documents()), 0u) << "no copy to keep";
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+    }
+}
+
+// A copy of old contents that no note names (its note left under its temporary name, as a notes'
+// disk that stopped before the note's name reached it holds it, or gone) is never removed: the
+// start keeps it in the documents folder and tells it once, as a note it cannot trust, by the file
+// the note left under its temporary name says it names. The file is left as the kill left it.
+TEST(RunStart, ACopyNoNoteNamesIsKeptAndTold) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& note)> lose;  // what becomes of the note: where it is left
+        bool named;  // the start tells the file it names
+    };
+    const Case cases[] = {
+        {"its note left under its temporary name",
+         [](const fs::path& note) {
+             // As the run named it: "." + its name + the marker + its process's name.
+             const fs::path left = note.parent_path() / ("." + note.filename().string() + ".qvtmp-" + note.stem().string());
+             fs::rename(note, left);
+             return left;
+         },
+         true},
+        {"its note gone",
+         [](const fs::path& note) {
+             fs::remove(note);
+             return fs::path();
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        const fs::path note = KilledRunsNote(file, TLineFile::Mode::Create, notes.Folder());
+        ASSERT_TRUE(tempfiles::OwnerOf("." + note.filename().string() + ".qvtmp-" + note.stem().string()));
+        const fs::path left = c.lose(note);
+        const std::string cut = ReadFileBytes(file);
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u) << "told";
+        EXPECT_EQ(done[0].outcome, Outcome::Damaged);
+        EXPECT_EQ(done[0].kept.parent_path(), home.Documents());
+        EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents()) << "its old contents kept whole";
+        if (c.named) {
+            EXPECT_EQ(done[0].file, left);
+            EXPECT_EQ(done[0].named, file);
+            EXPECT_EQ(done[0].kept.filename().string(), file.stem().string() + "（出力前の内容）.csv");
+        }
+        EXPECT_TRUE(ReadFileBytes(file) == cut) << "the file left as the kill left it";
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+        fs::remove(done[0].kept);
+    }
+}
+
+// On a file system without locks, a run killed in a process namespace that has ended since (a
+// sandbox closed) cannot be proven ended: its note waits, as for a disk away, and once it has
+// waited kRunWaitLimit the start tells it once as given up, its file left as the kill left it and
+// an overwrite's old contents kept beside it.
+TEST(RunStart, ARunKilledInAProcessNamespaceThatHasEndedIsGivenUpOnceItHasWaited) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root for process namespaces of their own";
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const bool append = mode == TLineFile::Mode::Append;
+        SCOPED_TRACE(append ? "an append" : "an overwrite");
+        const fs::path file = dir.path() / (append ? "append.csv" : "over.csv");
+        Lay(file, mode);
+        EXPECT_EQ(ExitCode(InPidSpaceOfItsOwn(1, nullptr, [&] {
+                      if (!RefuseLocks()) return 1;
+                      TLineFile f;
+                      if (!f.Open(file, mode)) return 1;
+                      for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'k'));
+                      ::raise(SIGKILL);
+                      return 1;
+                  })),
+                  122)
+            << "killed, and its namespace ended with it";
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const std::string cut = ReadFileBytes(file);
+        EXPECT_TRUE(StartApart(notes.Folder(), [] { RefuseLocks(); }).empty()) << "within its limit it is left alone";
+        const struct timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - kRunWaitLimit.count() - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, found[0].c_str(), longAgo, 0), 0);
+        EXPECT_EQ(StartApart(notes.Folder(), [] { RefuseLocks(); }), std::vector<int>{Outcome::GivenUp});
+        EXPECT_TRUE(ReadFileBytes(file) == cut) << "left as the kill left it";
+        const fs::path kept = dir.path() / "over（出力前の内容）.csv";
+        if (append) {
+            EXPECT_FALSE(fs::exists(kept));
+        } else {
+            EXPECT_TRUE(ReadFileBytes(kept) == OldContents()) << "its old contents kept beside it";
+        }
+        EXPECT_EQ(Shown(notes.Folder()), 0u);
+        EXPECT_TRUE(StartApart(notes.Folder(), [] { RefuseLocks(); }).empty()) << "told once";
+    }
+}
+
+// A note's or copy's name is read as a temporary's is (process::ReadProcessName): on a file system
+// without locks, a note the start cannot trust whose name is not a run's (a number followed by
+// anything but its namespace) is not taken for the living process of that number, and left alone
+// for ever; one whose name is a living run's is.
+TEST(RunStart, ANoteIsKnownByItsNameAsATemporaryIs) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    fs::create_directories(notes.Folder());
+    const std::string self = std::to_string(::getpid()), tag = process::HostTag();
+    const struct {
+        std::string stem;
+        bool living;  // the name is of this living process
+    } rows[] = {
+        {tag + "-" + self + "-0123abcd", true},
+        {tag + "-" + self + "." + std::to_string(process::OwnPidSpace()) + "-0123abcd", true},
+        {tag + "-" + self + "x-0123abcd", false},
+        {tag + "-" + self + "-0123abcd-x", false},
+        {tag + "-0" + self + "-0123abcd", false},
+        {tag + "-" + self + ".-0123abcd", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stem);
+        EXPECT_EQ(tempfiles::OwnerOf(".x.qvtmp-" + row.stem).has_value(), row.living) << "as a temporary's name";
+        const fs::path note = notes.Folder() / (row.stem + ".run");
+        WriteBytes(note, "damaged");
+        ASSERT_EQ(::chmod(note.c_str(), 0600), 0);
+        const std::vector<int> done = StartApart(notes.Folder(), [] { RefuseLocks(); });
+        EXPECT_EQ(done, row.living ? std::vector<int>{} : std::vector<int>{Outcome::Damaged});
+        fs::remove(note);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -89,6 +92,9 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
         fs::path runtime;  // empty: not set
         fs::path data;
         fs::path folder;   // empty: the private folder under /tmp
+        // Under /tmp: the folder whose name no one knows before it is made, noted in the data
+        // folder (a data folder of the user's own is there to note it in); else the one the uid names.
+        bool noted = false;
     } cases[] = {
         {"the runtime folder", privateRuntime, shortData, privateRuntime},
         {"a runtime folder open to all: the data folder", openRuntime, shortData, shortData},
@@ -96,9 +102,9 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
         {"a link for the runtime folder: the data folder", dir.path() / "linked", shortData, shortData},
         {"a relative runtime folder: the data folder", "relative", shortData, shortData},
         {"no runtime folder: the data folder", {}, shortData, shortData},
-        {"a long data folder", {}, longData, {}},
-        {"a data folder in a folder all may write", {}, sharedData, {}},
-        {"a long runtime folder and a long data folder", longRuntime, longData, {}},
+        {"a long data folder", {}, longData, {}, true},
+        {"a data folder in a folder all may write", {}, sharedData, {}, false},
+        {"a long runtime folder and a long data folder", longRuntime, longData, {}, true},
     };
     std::set<fs::path> made;
     for (const auto& c : cases) {
@@ -121,6 +127,8 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
             EXPECT_EQ(st.st_uid, ::geteuid());
             EXPECT_EQ(st.st_mode & 07777, 0700u);
             EXPECT_EQ(socket.parent_path(), channel::PrivateTempFolder());
+            // Where it can be, not the one named by the uid, which another user can take first.
+            EXPECT_EQ(socket.parent_path().filename() != "Quvarn215-" + std::to_string(::geteuid()), c.noted);
             made.insert(socket.parent_path());
         }
     }
@@ -507,6 +515,241 @@ TEST(UserChannel, AListenerIsEndedOnlyWhereItsNumberNamesIt) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
         }
+    }
+}
+
+// A process of the test's that runs until the test ends it, as a listener that no longer answers
+// does; collected at the end in any case.
+struct Sleeper {
+    Sleeper() {
+        pid = ::fork();
+        if (pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        start = process::StartTime(pid).value_or(0);
+    }
+    ~Sleeper() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    // Ended and collected: its number may go to another process from now on.
+    void End() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -pid;
+    }
+    // Whether it was ended (collected here when it was).
+    bool Ended() {
+        if (pid <= 0) return true;
+        if (::waitpid(pid, nullptr, WNOHANG) != pid) return false;
+        pid = -pid;
+        return true;
+    }
+
+    pid_t pid = -1;
+    std::uint64_t start = 0;
+};
+
+// A socket bound at path, as a listener leaves it.
+int BoundSocket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    return fd;
+}
+
+// A lock's note names the listener only while it is the note of a process that runs and holds
+// the lock: what else lies there (another user's file, a link to a note elsewhere, a note cut
+// short or without a start time, this process's own, one of a process that has ended or whose
+// number another process has taken since) names none, and no one is ended for it.
+TEST(UserChannel, OnlyANoteOfARunningListenerNamesIt) {
+    TempDir tmp;
+    const fs::path socket = tmp.path() / "viewer.sock";
+    const fs::path lock = socket.string() + ".lock";
+    const std::uint64_t own = process::OwnPidSpace();
+    if (own == 0 || process::OwnStartTime() == 0) GTEST_SKIP() << "the system does not tell namespaces or start times";
+    const auto noteOf = [own](pid_t pid, std::uint64_t start) {
+        return std::to_string(pid) + ' ' + std::to_string(start) + ' ' + std::to_string(own) + '\n';
+    };
+    const auto write = [](const fs::path& file, const std::string& text) {
+        fs::remove(file);
+        std::ofstream(file) << text;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Sleeper&)> prepare;
+        bool found;
+        bool asRoot = false;  // gives the lock file to another user
+    } cases[] = {
+        {"the note of a listener that runs", [&](Sleeper& s) { write(lock, noteOf(s.pid, s.start)); }, true},
+        {"a link to such a note",
+         [&](Sleeper& s) {
+             write(tmp.path() / "elsewhere", noteOf(s.pid, s.start));
+             fs::remove(lock);
+             fs::create_symlink(tmp.path() / "elsewhere", lock);
+         },
+         false},
+        {"another user's file with such a note",
+         [&](Sleeper& s) {
+             write(lock, noteOf(s.pid, s.start));
+             ASSERT_EQ(::chown(lock.c_str(), kOtherUserId, kOtherGroupId), 0);
+         },
+         false, true},
+        {"a note cut short in its last number",
+         [&](Sleeper& s) {
+             const std::string note = noteOf(s.pid, s.start);
+             write(lock, note.substr(0, note.size() - 2));
+         },
+         false},
+        {"a note whose number and start time are parted otherwise",
+         [&](Sleeper& s) { write(lock, std::to_string(s.pid) + ':' + std::to_string(s.start) + ' ' + std::to_string(own) + '\n'); },
+         false},
+        {"a note whose start time and namespace are parted otherwise",
+         [&](Sleeper& s) { write(lock, std::to_string(s.pid) + ' ' + std::to_string(s.start) + ':' + std::to_string(own) + '\n'); },
+         false},
+        {"a note without a start time", [&](Sleeper& s) { write(lock, noteOf(s.pid, 0)); }, false},
+        {"this process's own note", [&](Sleeper&) { write(lock, noteOf(::getpid(), process::OwnStartTime())); }, false},
+        {"the note of a listener that has ended",
+         [&](Sleeper& s) {
+             write(lock, noteOf(s.pid, s.start));
+             s.End();
+         },
+         false},
+        {"a number another process has since", [&](Sleeper& s) { write(lock, noteOf(s.pid, s.start + 1)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives files away
+        Sleeper listener;
+        ASSERT_GT(listener.pid, 0);
+        ASSERT_NE(listener.start, 0u);
+        c.prepare(listener);
+        const auto found = channel::ListenerAt(socket);
+        EXPECT_EQ(found.has_value(), c.found);
+        if (found) {
+            EXPECT_EQ(found->pid, listener.pid);
+            EXPECT_EQ(found->start, listener.start);
+        }
+    }
+}
+
+// A listener is ended only while the one noted is the process that has the number, and only its
+// own socket is removed: a listener noted without a number or a start time is no one; a number
+// another process has taken since is not signalled; what lies at the socket's place that is not
+// a socket, or is another user's, stays.
+TEST(UserChannel, OnlyTheListenerNotedIsEndedAndOnlyItsSocketRemoved) {
+    TempDir tmp;
+    const fs::path socket = tmp.path() / "viewer.sock";
+    const std::uint64_t own = process::OwnPidSpace();
+    if (own == 0 || process::OwnStartTime() == 0) GTEST_SKIP() << "the system does not tell namespaces or start times";
+    enum class Place { Socket, File, OthersSocket };
+    enum class Noted { AsItIs, NoNumber, NoStart, AnotherStart };
+    const struct {
+        const char* what;
+        Place place;
+        Noted noted;
+        bool ended;          // EndListener says it is gone
+        bool killed;         // the process was signalled
+        bool placeRemoved;   // the socket's place was emptied
+        bool asRoot = false; // gives the socket to another user
+    } cases[] = {
+        {"a listener and its socket", Place::Socket, Noted::AsItIs, true, true, true},
+        {"a file of the user's at the socket's place", Place::File, Noted::AsItIs, true, true, false},
+        {"another user's socket at its place", Place::OthersSocket, Noted::AsItIs, true, true, false, true},
+        {"noted without a number", Place::Socket, Noted::NoNumber, false, false, false},
+        {"noted without a start time", Place::Socket, Noted::NoStart, false, false, false},
+        {"its number another process's since", Place::Socket, Noted::AnotherStart, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives sockets away
+        fs::remove(socket);
+        int bound = -1;
+        if (c.place == Place::File) std::ofstream(socket) << "x";
+        else bound = BoundSocket(socket);
+        if (c.place == Place::OthersSocket) {
+            ASSERT_EQ(::lchown(socket.c_str(), kOtherUserId, kOtherGroupId), 0);
+        }
+        Sleeper process;
+        ASSERT_GT(process.pid, 0);
+        channel::Listener noted{process.pid, process.start, own};
+        if (c.noted == Noted::NoNumber) noted.pid = 0;
+        if (c.noted == Noted::NoStart) noted.start = 0;
+        if (c.noted == Noted::AnotherStart) noted.start = process.start + 1;
+        EXPECT_EQ(channel::EndListener(socket, noted, std::chrono::seconds(5)), c.ended);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.killed ? 0 : 50));
+        EXPECT_EQ(process.Ended(), c.killed);
+        EXPECT_EQ(!fs::exists(fs::symlink_status(socket)), c.placeRemoved);
+        if (bound >= 0) ::close(bound);
+    }
+}
+
+// Makes the system refuse the calling thread every SIGKILL, as it refuses one to a process the
+// caller may not end.
+bool RefuseKills() {
+    return FilterThisThread({
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_kill, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SIGKILL, 0, 1),
+        Refused(EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+}
+
+// A listener that does not end when it is told (here the system refuses the signal, as it does
+// for a process the caller may not end) is waited for no longer than the wait and given up: the
+// caller goes on, and the socket stays. One that ends late, once a new listener has bound a socket
+// of its own at the same place, leaves that socket where it is: it is the new listener's.
+TEST(UserChannel, AListenerThatEndsLateOrNeverIsWaitedForNoLongerThanTheWait) {
+    const std::uint64_t own = process::OwnPidSpace();
+    if (own == 0 || process::OwnStartTime() == 0) GTEST_SKIP() << "the system does not tell namespaces or start times";
+    TempDir tmp;
+    const fs::path socket = tmp.path() / "viewer.sock";
+    for (const bool endsLate : {false, true}) {
+        SCOPED_TRACE(endsLate ? "ends late, a new listener bound meanwhile" : "never ends");
+        fs::remove(socket);
+        int old = BoundSocket(socket);
+        Sleeper listener;
+        ASSERT_GT(listener.pid, 0);
+        const channel::Listener noted{listener.pid, listener.start, own};
+        bool refused = false;
+        bool ended = false;
+        std::atomic<bool> done{false};
+        std::thread ender([&] {
+            refused = RefuseKills();
+            if (refused) {
+                const auto wait = endsLate ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300);
+                ended = channel::EndListener(socket, noted, wait);
+            }
+            done = true;
+        });
+        int fresh = -1;
+        if (endsLate) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::close(std::exchange(old, -1));
+            fs::remove(socket);
+            fresh = BoundSocket(socket);
+            listener.End();
+        }
+        // A caller that waited without end is let go, and the row fails.
+        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool endedByTheTest = !done;
+        if (endedByTheTest) listener.End();
+        ender.join();
+        if (!refused) GTEST_SKIP() << "no system call filter here";
+        EXPECT_FALSE(endedByTheTest) << "waited past the wait";
+        EXPECT_EQ(ended, endsLate);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(socket))) << "the socket was removed";
+        if (!endsLate) {
+            EXPECT_FALSE(listener.Ended());
+        }
+        for (const int fd : {old, fresh})
+            if (fd >= 0) ::close(fd);
     }
 }
 

@@ -843,6 +843,11 @@ TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
         {"TSenderForm", "bbtnPost", "役職リストの編集"},
         {"TDataInquiry", "bbtnEMail1", "メールアドレス1にメール"},  // both 「メール」, one tip
         {"TDataInquiry", "bbtnEMail2", "メールアドレス2にメール"},
+        {"TListPrint", "bbtnDeleteTemplate", "テンプレートの削除"},  // three show 「削除」
+        {"TListPrint", "bbtnDelete", "印刷項目の削除"},
+        {"TListPrint", "sbtnColorDel", "データの背景色の削除"},
+        {"TRestoreData", "btnSourceBrowse", "復元元の参照"},  // both 「参照」
+        {"TRestoreData", "btnDestBrowse", "復元するフォルダーの参照"},
         {"TVersionInfo", "lblURL", "Kessa"},  // the links
         {"TVersionInfo", "lblURLApp", "製品の紹介ページ"},
     };
@@ -869,6 +874,36 @@ TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
         EXPECT_EQ(windowfit::SpokenName(*control).toStdString(), n.spoken) << n.window << " " << n.control;
     }
     close();
+}
+
+// A screen reader tells every button of a window from the others by its name, on every page, and
+// has a name for each: the list printing's three 「削除」 (its template, a print item, a background
+// colour) and the arrows of its number boxes, the restore's two 「参照」.
+TEST_F(Windows, NoTwoButtonsAreSaidAlike) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    for (const char* window : {"TListPrint", "TRestoreData"}) {
+        SCOPED_TRACE(window);
+        QPointer<QWidget> w = OpenCase(window);
+        ASSERT_TRUE(w);
+        std::map<std::string, std::vector<std::string>> said;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->window() == w && !b->isHidden()) {
+                // A part of a control of the form (a number box's arrow) by the control.
+                const QString name = b->objectName().isEmpty() ? b->parentWidget()->objectName() + QStringLiteral("'s part")
+                                                               : b->objectName();
+                said[windowfit::SpokenName(*b).toStdString()].push_back(name.toStdString());
+            }
+        for (const auto& [name, buttons] : said) {
+            std::string which;
+            for (const std::string& b : buttons) which += " " + b;
+            EXPECT_FALSE(name.empty()) << "said without a name:" << which;
+            EXPECT_EQ(buttons.size(), 1u) << "said alike, 「" << name << "」:" << which;
+        }
+        w->hide();
+        delete w.data();
+        Stage().ReleaseKept();
+    }
 }
 
 // The four buttons over the list printing's pages are tabs to a screen reader, the one of the page

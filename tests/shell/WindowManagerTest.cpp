@@ -1,7 +1,8 @@
 // The program's windows under a real window manager on a 1366 x 768 screen with a 30-pixel panel at
 // its foot, as a new user first meets them: Enter pressed once in a dialog just opened does what
-// its default button does, and the search windows lie on the work area the panel leaves, title bar
-// and border included. The keys are real key events from the X server (xdotool).
+// its default button does, a dialog closed leaves the user in the window that opened it (a window
+// that asks as it opens among them), and the search windows lie on the work area the panel leaves,
+// title bar and border included. The keys are real key events from the X server (xdotool).
 // run_window_manager_test.sh starts the X server and the window manager, whose title bars are
 // taller than the frame the program allows for; run any other way the test is skipped.
 #include <gtest/gtest.h>
@@ -34,10 +35,9 @@
 #include "app/install/DirData.h"
 #include "app/books/GrpEdt.h"
 #include "app/shared/AppSubMsgBox.h"
-#include "app/shared/DialogFocus.h"
 #include "app/shared/WorkArea.h"
 #include "app/shared/EnterKey.h"
-#include "app/shared/TabOrder.h"
+#include "app/shared/WindowRules.h"
 #include "dataexchange/BkupDat.h"
 #include "editors/DesignForm.h"
 #include "editors/EditorForms.h"
@@ -261,9 +261,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ReservePanel());
         // As the program's start sets them up.
         PressDefaultOnFirstEnter();
-        KeepWindowsOnWorkArea();
-        OrderTabsAsTheScreenReads();
-        GiveFocusBackAfterModalDialogs();
+        InstallWindowRules();
         const std::filesystem::path bin = test_folders::Program();
         G().gExePath = bin.string() + "/";
         setenv("QUVARN_EXEDIR", bin.c_str(), 1);
@@ -411,6 +409,95 @@ TEST_F(UnderWindowManager, ADialogClosedGivesTheFocusBackToTheWindowItWasOpenedF
     Settle(800);
     QWidget* active = QApplication::activeWindow();
     EXPECT_EQ(active, editor) << "active: " << (active ? active->metaObject()->className() : "none");
+}
+
+// Where the window manager stacks the program's windows, from the bottom up: their places in its
+// list, by window id; -1 for a window it does not list.
+int StackingPlace(const QWidget& w) {
+    const std::string list = Output(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const std::size_t hash = list.find('#');
+    if (hash == std::string::npos) return -1;
+    int place = 0;
+    for (const QString& id : QString::fromStdString(list.substr(hash + 1)).split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        if (id.trimmed().toULongLong(&ok, 16) == w.winId() && ok) return place;
+        ++place;
+    }
+    return -1;
+}
+
+// Windows that ask something as they open, before the window manager has activated them: 番号検索's
+// entry editor its telephone look-up, the search windows without the address dictionaries that
+// they are missing. Closed, the dialog leaves the user in the window that asked, over the list
+// window: the look-up cancelled, in 登録; a number of the book found and the question answered, in
+// 照会, which the next Esc closes and not the list window (whose Esc ends the program). Keys from
+// the keyboard throughout, the window opened by its shortcut in the list window.
+TEST_F(UnderWindowManager, AWindowThatAsksAsItOpensKeepsTheUserOnceAnswered) {
+    boxes.real = true;
+    const QStringList found = {"ctrl+a", "0", "3", "1", "2", "3", "4", "5", "6", "7", "8", "Return"};
+    const auto lookUp = []() -> QWidget* {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QStringLiteral("DicSearch") ? modal : nullptr;
+    };
+    const auto box = [] { return Modal<QMessageBox>(); };
+    const struct {
+        const char* what;
+        FormKind kind;
+        bool dictionaries;  // the program folder holds the address dictionaries
+        const char* shortcut;
+        std::vector<EnterPresses::Target> steps;  // after the shortcut
+        const char* caption;                      // the window's, active once the dialog has closed
+        bool escCloses;                           // Esc closes the window
+    } cases[] = {
+        {"番号検索, the look-up cancelled", FormKind::DataInquiry, true, "ctrl+n",
+         {{lookUp, {QStringLiteral("Escape")}}}, "アドレス帳情報登録", true},
+        {"番号検索, a number of the book found", FormKind::DataInquiry, true, "ctrl+n",
+         {{lookUp, found}, {box, {QStringLiteral("y")}}}, "アドレス帳情報照会", true},
+        {"名称住所検索 without the dictionaries", FormKind::NameAdrsSearch, false, "ctrl+s",
+         {{box, {QStringLiteral("Return")}}}, nullptr, false},
+        {"カテゴリ検索 without the dictionaries", FormKind::CategorySearch, false, "ctrl+c",
+         {{box, {QStringLiteral("Return")}}}, nullptr, false},
+    };
+    // The program folder's files, but an empty dictionary folder.
+    TempDir bare;
+    const std::filesystem::path bin = test_folders::Program();
+    for (const auto& entry : std::filesystem::directory_iterator(bin))
+        if (entry.path().filename() != "Dic") std::filesystem::create_symlink(entry.path(), bare.path() / entry.path().filename());
+    std::filesystem::create_directories(bare.path() / "Dic");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        G().gExePath = (c.dictionaries ? bin : bare.path()).string() + "/";
+        const auto opened = [&, kind = c.kind] { return window->Windows().Get(kind); };
+        std::vector<EnterPresses::Target> steps{
+            {[&]() -> QWidget* { return window.get(); }, {QString::fromLatin1(c.shortcut)}}};
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        EnterPresses press(steps);
+        EXPECT_EQ(press.Wait(), steps.size()) << "a window in the row never became the active window";
+        EXPECT_EQ(press.failed, "");
+        // As the window manager has settled.
+        Settle(800);
+        QWidget* asked = opened();
+        ASSERT_NE(asked, nullptr) << "the window did not open";
+        QWidget* active = QApplication::activeWindow();
+        EXPECT_EQ(active, asked) << "active: " << (active ? active->windowTitle().toStdString() : "none");
+        if (c.caption) {
+            EXPECT_EQ(asked->windowTitle().toStdString(), c.caption);
+        }
+        EXPECT_GT(StackingPlace(*asked), StackingPlace(*window)) << "the list window lies over the window";
+        if (!c.escCloses) {
+            asked->close();
+            Settle(200);
+            continue;
+        }
+        // The next Esc is the window's.
+        EnterPresses esc({{[] { return QApplication::activeWindow(); }, {QStringLiteral("Escape")}}});
+        EXPECT_EQ(esc.Wait(), 1u);
+        Settle(500);
+        EXPECT_TRUE(window->isVisible()) << "Esc closed the list window";
+        ASSERT_TRUE(WaitFor([&] { return !opened() || !opened()->isVisible(); })) << "Esc did not close the window";
+    }
+    G().gExePath = bin.string() + "/";
+    boxes.real = false;
 }
 
 // The questions a new user meets answer to their letters from the keyboard, with Alt and without,

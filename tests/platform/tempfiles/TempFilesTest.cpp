@@ -4,12 +4,16 @@
 #include "platform/process/ProcessFacts.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <set>
 #include <string>
@@ -142,6 +146,24 @@ TEST(TempFiles, TheStartRemovesWhatADeadProcessLeftAndKeepsTheRest) {
     EXPECT_EQ(Listing(root), expected);
 }
 
+// A name in a folder every user writes to may be anybody's: another user's file, a folder or a link
+// named as a dead process's temporary of this machine is passed over before its process is asked
+// for, and stays, even where the sweep could remove it (root's).
+TEST(TempFiles, AnotherUsersNameIsPassedOverBeforeItsProcessIsAskedFor) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+    Folder dir;
+    const std::vector<fs::path> names = {dir.path() / NameOf("Quvarn215.ini", 4242), dir.path() / NameOf("Encrypt", 4243),
+                                         dir.path() / NameOf("Barcode", 4244)};
+    Write(names[0], "another user's");
+    Write(names[1] / "out.txt", "another user's");
+    fs::create_directory_symlink(dir.path(), names[2]);
+    for (const fs::path& name : names) ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0);
+    int asked = 0;
+    EXPECT_EQ(RemoveStale(dir.path(), 0, [&](const Owner&) { return ++asked, false; }), 0u);
+    EXPECT_EQ(asked, 0);
+    for (const fs::path& name : names) EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << name;
+}
+
 TEST(TempFiles, AProcessThatHasEndedIsDeadAndARunningOneIsNot) {
     Folder dir;
     const pid_t child = ::fork();
@@ -172,6 +194,89 @@ TEST(TempFiles, AProcessThatHasEndedIsDeadAndARunningOneIsNot) {
     if (own != 0) {
         EXPECT_TRUE(fs::exists(dir.path() / NameOf("Sender.DB", child, host, own + 1)));
     }
+}
+
+// A process namespace below this one, as a sandboxed copy of the program has, whose first process
+// starts a process in it on each request. Its processes end with it. Needs root.
+class SandboxBeside {
+public:
+    SandboxBeside() {
+        if (::pipe(ask_) != 0 || ::pipe(tell_) != 0) return;
+        outer_ = ::fork();
+        if (outer_ == 0) {
+            ::close(ask_[1]);
+            ::close(tell_[0]);
+            if (::unshare(CLONE_NEWPID) != 0) ::_exit(1);
+            const pid_t first = ::fork();
+            if (first == 0) {
+                char c;
+                while (::read(ask_[0], &c, 1) == 1) {
+                    const pid_t started = ::fork();
+                    if (started == 0) {
+                        const pid_t number = ::getpid();  // its number in the namespace
+                        (void)!::write(tell_[1], &number, sizeof number);
+                        for (;;) ::pause();
+                    }
+                }
+                ::_exit(0);  // the namespace's processes end with its first
+            }
+            (void)!::write(tell_[1], &first, sizeof first);
+            ::waitpid(first, nullptr, 0);
+            ::_exit(0);
+        }
+        ::close(ask_[0]);
+        ::close(tell_[1]);
+        pid_t first = 0;
+        struct stat st {};
+        if (outer_ > 0 && ::read(tell_[0], &first, sizeof first) == sizeof first &&
+            ::stat(("/proc/" + std::to_string(first) + "/ns/pid").c_str(), &st) == 0)
+            space_ = st.st_ino;
+    }
+    ~SandboxBeside() {
+        ::close(ask_[1]);
+        ::close(tell_[0]);
+        if (outer_ > 0) ::waitpid(outer_, nullptr, 0);
+    }
+    SandboxBeside(const SandboxBeside&) = delete;
+    SandboxBeside& operator=(const SandboxBeside&) = delete;
+    // The namespace; 0 where it could not be made.
+    std::uint64_t Space() const { return space_; }
+    // A process started in it now: its number there.
+    pid_t Start() {
+        pid_t number = 0;
+        return ::write(ask_[1], "s", 1) == 1 && ::read(tell_[0], &number, sizeof number) == sizeof number ? number : 0;
+    }
+
+private:
+    int ask_[2] = {-1, -1}, tell_[2] = {-1, -1};
+    pid_t outer_ = -1;
+    std::uint64_t space_ = 0;
+};
+
+// One sweep over several folders looks at the processes of another namespace once: a sandboxed
+// copy's temporary of a number no process there has goes, and one of a process that started there
+// after that look is not taken for a dead one's, and stays; a sweep after it finds it running.
+TEST(TempFiles, ASweepTakesNoProcessThatStartedAfterItLookedForADeadOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a process namespace";
+    SandboxBeside sandbox;
+    ASSERT_NE(sandbox.Space(), 0u);
+    const std::string host = qv::process::HostTag();
+    Folder before, after;
+    const fs::path dead = before.path() / NameOf("Adrs.DB", 4000, host, sandbox.Space());
+    Write(dead, "a killed copy's");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // older than the file system's clock tells apart
+    StaleSweep sweep;
+    EXPECT_EQ(sweep.Remove(before.path(), 0), 1u);
+    EXPECT_FALSE(fs::exists(dead));
+
+    const pid_t started = sandbox.Start();
+    ASSERT_GT(started, 0);
+    const fs::path live = after.path() / NameOf("Adrs.DB", started, host, sandbox.Space());
+    Write(live, "a running copy's");
+    EXPECT_EQ(sweep.Remove(after.path(), 0), 0u);
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_EQ(RemoveStale(after.path(), 0), 0u);
+    EXPECT_TRUE(fs::exists(live));
 }
 
 TEST(TempFiles, AFileIsPutInPlaceWholeOrNotAtAll) {
