@@ -97,5 +97,13 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     changed.pidSpace = 4026531836;
     changed.changed = qv::RunChangeTime({1760000000, 123456789});
     WriteSeed(folder, "append-changed.run", qv::RunNoteText(changed));
+    // On a stick that numbers its files per mount, with the change time the file had before the
+    // run (an hour ahead of the run's own) and when the disk was made.
+    qv::RunNote stick = changed;
+    stick.disk = "uuid 65735546 1a2b3c4d";
+    stick.diskBorn = "1750000000.0";
+    stick.place = "/出力/顧客一覧.csv";
+    stick.before = qv::RunChangeTime({1760003600, 0});
+    WriteSeed(folder, "append-stick.run", qv::RunNoteText(stick));
     // (The build before's layout: tests/data/repro/run-note-previous-layout.run, which the replays read.)
 }

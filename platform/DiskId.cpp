@@ -193,6 +193,68 @@ std::string DiskIdFrom(const DiskFacts& facts) {
     return std::string(kDevice) + std::to_string(static_cast<unsigned long long>(facts.dev));
 }
 
+bool InodesLastOn(std::string_view type) {
+    // The types whose drivers number files per mount. fuseblk is exfat-fuse's and ntfs-3g's.
+    static constexpr std::string_view kNumberedPerMount[] = {
+        "vfat", "msdos", "umsdos", "exfat", "ntfs", "ntfs3", "fuseblk", "fuse.exfat", "fuse.fusefat", "fuse.ntfs-3g",
+    };
+    for (const std::string_view t : kNumberedPerMount)
+        if (type == t) return false;
+    return true;
+}
+
+bool InodesLast(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return true;
+    const std::string mount = MountOf(st.st_dev);
+    return InodesLastOn(std::string_view(mount).substr(0, mount.find(' ')));
+}
+
+// The root on its disk and the mount point of the mount of the file open on fd, as
+// /proc/self/mountinfo gives them; false where it is not found. sx gets fd's statx (its mount id).
+bool MountOfFile(int fd, struct statx& sx, std::string& root, std::string& point) {
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return false;
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string id = std::to_string(sx.stx_mnt_id);
+    for (std::string line; std::getline(in, line);) {
+        // "<id> <parent> <major:minor> <root> <mount point> ..."
+        std::istringstream fields(line);
+        std::string mountId, parent, device;
+        fields >> mountId >> parent >> device >> root >> point;
+        if (mountId != id) continue;
+        root = Unescaped(root);
+        point = Unescaped(point);
+        return true;
+    }
+    return false;
+}
+
+std::string DiskBornOf(int fd) {
+    struct statx sx {}, top {};
+    std::string root, point;
+    if (!MountOfFile(fd, sx, root, point) || root != "/") return {};
+    // The mount point's folder as this mount shows it (not another mount on top of it).
+    if (::statx(AT_FDCWD, point.c_str(), AT_NO_AUTOMOUNT, STATX_BTIME | STATX_MNT_ID, &top) != 0 ||
+        !(top.stx_mask & STATX_BTIME) || !(top.stx_mask & STATX_MNT_ID) || top.stx_mnt_id != sx.stx_mnt_id)
+        return {};
+    return std::to_string(static_cast<long long>(top.stx_btime.tv_sec)) + "." + std::to_string(top.stx_btime.tv_nsec);
+}
+
+std::string PlaceOnDisk(int fd) {
+    struct statx sx {};
+    std::string root, point;
+    char link[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    if (n <= 0 || link[0] != '/' || !MountOfFile(fd, sx, root, point)) return {};
+    const std::string path(link, static_cast<std::size_t>(n));
+    std::string below;
+    if (point == "/") below = path;
+    else if (path == point) below = "/";
+    else if (path.rfind(point + "/", 0) == 0) below = path.substr(point.size());
+    else return {};
+    return root == "/" ? below : below == "/" ? root : root + below;
+}
+
 bool MountedNow(const std::string& noted) {
     // Only the memory's mounts are opened, picked by the table: no other mount is asked anything.
     for (const MountEntry& m : MountTable()) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -54,5 +55,21 @@ DiskMatch CompareDisks(const std::string& noted, const std::string& now);
 // Whether the disk a name of one mount names (a tmpfs) is still mounted, somewhere: then it is
 // away from where it was, not gone.
 bool MountedNow(const std::string& noted);
+
+// Whether the file system fd lies on keeps its files' inode numbers across mounts, as its mount's
+// type tells (InodesLastOn): FAT and exFAT have none on the disk, and their drivers (the kernel's,
+// exfat-fuse, fusefat) hand them out per mount, in the order files are looked up; an NTFS driver
+// is not trusted to keep them either. There a file is known by what lasts: its place on the disk
+// (PlaceOnDisk), its times and its bytes.
+bool InodesLast(int fd);
+// The rule by a mount's type, as the mount table spells it ("ext4", "fuseblk", "fuse.fusefat").
+bool InodesLastOn(std::string_view type);
+// When the file system fd lies on was made, as the birth time of its root folder tells it
+// ("<seconds>.<nanoseconds>"): a disk formatted again under its old UUID or serial is another one
+// of the same name. Empty where it is not told (no birth times; mounted from a folder below its root).
+std::string DiskBornOf(int fd);
+// Where the file open on fd lies on its disk: its path from the disk's root, as the mount table
+// and the kernel's name of it tell, whatever the disk is mounted on. Empty where they do not tell.
+std::string PlaceOnDisk(int fd);
 
 }  // namespace qv

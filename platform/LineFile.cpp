@@ -412,13 +412,18 @@ bool TLineFile::WriteNote() {
     struct stat st {};
     if (r_.fd.Valid()) {
         if (!NoteIdentity(r_.fd.Get(), note, st)) return false;
-        note.changed = MarkChange(r_.fd.Get());
+        // The change time it had stays noted as well: a copy of its disk from before the run still
+        // shows that one, even where it is later than the run's own (a clock set back since).
+        std::string before;
+        note.changed = MarkChange(r_.fd.Get(), &before, !note.place.empty());
         if (note.changed.empty()) return false;
+        note.before = before != note.changed ? before : std::string();
     } else {
         const UniqueFd folder(OpenFolder(MadeThrough(note.file).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
         if (!folder.Valid()) return false;
         note.disk = DiskIdOf(folder.Get());
-        note.folderChanged = MarkChange(folder.Get());
+        note.diskBorn = DiskBornOf(folder.Get());
+        note.folderChanged = MarkChange(folder.Get(), nullptr, !InodesLast(folder.Get()));
         if (note.disk.empty() || note.folderChanged.empty()) return false;
     }
     if (!OpenNotes()) return false;

@@ -14,9 +14,6 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A mountinfo field with its escapes (\040 for a blank, \134 for a backslash ...) undone.
 std::string Unescaped(std::string_view field) {
     std::string text;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -30,6 +27,8 @@ std::string Unescaped(std::string_view field) {
     }
     return text;
 }
+
+namespace {
 
 std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;

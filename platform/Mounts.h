@@ -31,6 +31,8 @@ struct MountEntry {
     std::string source;  // what is mounted ("/dev/sr0", "server:/export", "//server/share" ...)
 };
 
+// A mountinfo field with its escapes (\040 for a blank, \134 for a backslash ...) undone.
+std::string Unescaped(std::string_view field);
 // The mounts a mountinfo text lists, in its order (a mount over another comes after it).
 std::vector<MountEntry> MountsFrom(std::string_view mountinfo);
 // The mounts this process sees now; empty where the system does not say.

@@ -134,12 +134,23 @@ bool NoteFirstChange(int fd, int noteFd, Reach& reach) {
     return WriteReach(noteFd, reach.length, reach.length, reach.hex, reach.hex, {}, reach.changed);
 }
 
-std::string MarkChange(int fd) {
+std::string MarkChange(int fd, std::string* before, bool again) {
     struct stat st {};
-    // Synced, so that a disk that stops from here on (a power cut, a read-only turn) keeps it: else
-    // the run's own file, as the disk kept it, would pass for a copy of it from before the run.
-    if (::futimens(fd, nullptr) == 0 && !Synced(::fsync(fd))) return {};
-    return ::fstat(fd, &st) == 0 ? RunChangeTime(st.st_ctim) : std::string();
+    if (::fstat(fd, &st) != 0) return {};
+    const std::string was = RunChangeTime(st.st_ctim);
+    if (before) *before = was;
+    std::string now = was;
+    for (int attempt = 0; attempt < (again ? 40 : 1) && now == was; ++attempt) {
+        if (attempt > 0) ::usleep(100 * 1000);
+        const bool marked = ::futimens(fd, nullptr) == 0;
+        // Synced, so that a disk that stops from here on (a power cut, a read-only turn) keeps it:
+        // else the run's own file, as the disk kept it, would pass for a copy of it from before the run.
+        if (marked && !Synced(::fsync(fd))) return {};
+        if (::fstat(fd, &st) != 0) return {};
+        now = RunChangeTime(st.st_ctim);
+        if (!marked) break;
+    }
+    return now;
 }
 
 UniqueFd PutNote(int folderFd, const std::string& name, const std::string& text) {
@@ -263,7 +274,9 @@ bool NoteIdentity(int fd, RunNote& note, struct stat& st) {
     if (::fstat(fd, &st) != 0) return false;
     note.made = true;
     note.disk = DiskIdOf(fd);
+    note.diskBorn = DiskBornOf(fd);
     note.ino = static_cast<unsigned long long>(st.st_ino);
+    note.place = InodesLast(fd) ? std::string() : PlaceOnDisk(fd);
     note.born = note.generation = "-";
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))

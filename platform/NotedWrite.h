@@ -48,8 +48,11 @@ bool NoteFirstChange(int fd, int noteFd, Reach& reach);
 // and modification times set to now, which its writer may do), so that a copy of its disk made
 // before cannot show it, synced to its disk, so that the disk keeps it whatever stops it later: that
 // change time (RunChangeTime), or, where the system refuses, the one it has; empty when it cannot be
-// read or synced.
-std::string MarkChange(int fd);
+// read or synced. before (where given) gets the change time the file had. On a disk of coarse times
+// (exFAT's whole seconds) a mark in the second of the last change leaves the change time as it was
+// and so proves nothing: with again, where the file is known by its times alone (InodesLast,
+// DiskId.h), it is given again once the clock has moved past it (a few seconds at most).
+std::string MarkChange(int fd, std::string* before = nullptr, bool again = false);
 // Puts text in place as the note name in the folder open on folderFd: written whole under a
 // temporary name, 0600, locked from before any start can see it and synced, then renamed over
 // whatever had the name, the folder synced: the note is on its disk under its name before the
@@ -73,7 +76,7 @@ struct CheckedCopy {
 // Copies the bytes of from, from its start, into the empty file to, syncs it and reads it back.
 CheckedCopy CopyWhole(int from, int to);
 // Sets what names the file of note from fd (its disk's lasting name, inode, birth time and
-// generation); st gets its stat.
+// generation, and its place on its disk where its inode number does not last); st gets its stat.
 bool NoteIdentity(int fd, RunNote& note, struct stat& st);
 // An open-file-description lock of the whole file for as long as fd is open: a write lock, or a
 // read lock where fd is read-only. Taken, held by another (a run that lives), or none to be had (a

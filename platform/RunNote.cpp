@@ -135,6 +135,8 @@ const NoteKey kNoteKeys[] = {
      [](RunNote& n, std::string_view v) { return Read(v, n.pidSpace); }},
     {"disk", [](const RunNote& n, std::string& v) { return v = n.disk, true; },
      [](RunNote& n, std::string_view v) { return !v.empty() && (n.disk = v, true); }},
+    {"disk-born", [](const RunNote& n, std::string& v) { return !n.diskBorn.empty() && (v = n.diskBorn, true); },
+     [](RunNote& n, std::string_view v) { return IsWord(v) && (n.diskBorn = v, true); }},
     {"folder-changed", [](const RunNote& n, std::string& v) { return !n.folderChanged.empty() && (v = n.folderChanged, true); },
      [](RunNote& n, std::string_view v) { return IsHex(v, kRunChangeHex) && (n.folderChanged = v, true); }},
     {"ino", [](const RunNote& n, std::string& v) { return n.made && (v = Decimal(n.ino), true); },
@@ -143,6 +145,12 @@ const NoteKey kNoteKeys[] = {
      [](RunNote& n, std::string_view v) { return IsWord(v) && (n.born = v, true); }},
     {"gen", [](const RunNote& n, std::string& v) { return n.made && (v = n.generation, true); },
      [](RunNote& n, std::string_view v) { return IsWord(v) && (n.generation = v, true); }},
+    {"place", [](const RunNote& n, std::string& v) { return n.made && !n.place.empty() && (v = n.place, true); },
+     [](RunNote& n, std::string_view v) {
+         return !v.empty() && v.front() == '/' && v.find('\0') == std::string_view::npos && (n.place = v, true);
+     }},
+    {"before", [](const RunNote& n, std::string& v) { return n.made && !n.before.empty() && (v = n.before, true); },
+     [](RunNote& n, std::string_view v) { return IsHex(v, kRunChangeHex) && (n.before = v, true); }},
     {"base", [](const RunNote& n, std::string& v) { return v = Decimal(n.base), true; },
      [](RunNote& n, std::string_view v) { return Read(v, n.base); }},
     {"old", [](const RunNote& n, std::string& v) { return v = Decimal(n.old), true; },
@@ -206,7 +214,7 @@ std::string ReachBlock(off_t low, off_t high, const std::string& lowSum, const s
 // an append's at the old length, where it found the file (its cut-back goes there: an old length
 // that is not where its bytes begin is a damaged one); and its reach never below where they begin.
 bool Together(const RunNote& note, bool copy) {
-    if (!note.made && note.kind != RunKind::New) return false;
+    if (!note.made && (note.kind != RunKind::New || !note.place.empty() || !note.before.empty())) return false;
     if ((note.kind == RunKind::Overwrite) != copy) return false;
     if (!note.folderChanged.empty() && note.kind != RunKind::New) return false;
     if (note.low < note.base) return false;

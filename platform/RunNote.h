@@ -23,11 +23,19 @@
 //          does not say): the same number in another namespace is another process
 //   disk   the lasting name of the file's disk (DiskId.h); of its folder's for a new file noted
 //          before it was made
+//   disk-born  when that disk was made (DiskBornOf), where it tells: a disk formatted again under
+//          the same name is another
 //   folder-changed  a new file's: the change time the run gave the folder it is made in before it
 //          made it (as the reach's); a folder whose change time is before that one, the file not
 //          in it, is a copy of its disk from before the run, not the folder the file went from
 //   ino, born, gen  the file's inode, birth time and generation ("-": not kept by its file system);
 //          none for a new file noted before it was made
+//   place  where the file lies on its disk (PlaceOnDisk, DiskId.h), on a file system whose inode
+//          numbers do not last across mounts (InodesLast): there the inode proves nothing, and the
+//          file is known by its place, its times and its bytes; none elsewhere
+//   before the change time the file had before the run gave it its own (as the reach's): a file
+//          whose change time is still that one is not one the run changed, however the clock
+//          stood; none where the run's mark left it the same (a disk of coarse times)
 //   base   where the run's bytes begin             old        the file's length before the run
 //   copy-sum  an overwrite's: the checksum of its private copy, which bears the note's name with
 //          kRunCopySuffix
@@ -104,10 +112,13 @@ struct RunNote {
     std::uint64_t start = 0;  // the process's start time; 0: not told
     std::uint64_t pidSpace = 0;  // the process namespace its number counts in; 0: not told
     std::string disk;
+    std::string diskBorn;  // DiskBornOf; empty: not told
     std::string folderChanged;  // New: the change time the run gave the file's folder before it made the file; empty: none
     bool made = false;  // the file's inode is known (else a new file noted before it was made)
     unsigned long long ino = 0;
     std::string born = "-", generation = "-";
+    std::string place;   // made, on a file system whose inode numbers do not last; else empty
+    std::string before;  // made: the change time before the run's own (RunChangeTime); empty: none
     off_t base = 0, old = 0;
     std::string copySum;  // Overwrite
     std::filesystem::path file;

@@ -108,6 +108,11 @@ bool IsThere(int folderFd, const std::string& name) {
 DiskMatch MatchDisk(const RunNote& note, int fd) {
     if (!note.previous) {
         const DiskMatch match = CompareDisks(note.disk, DiskIdOf(fd));
+        // Of the same name, but made at another time: formatted again under it.
+        if (match == DiskMatch::Same && !note.diskBorn.empty()) {
+            const std::string born = DiskBornOf(fd);
+            if (!born.empty() && born != note.diskBorn) return DiskMatch::Other;
+        }
         return match == DiskMatch::Gone && MountedNow(note.disk) ? DiskMatch::Other : match;
     }
     if (note.disk.empty()) return DiskMatch::Same;
@@ -237,9 +242,45 @@ Outcome Of(PutBack done) {
 }
 
 // Whether the file (of stat st) is not one the run changed: its change time is before the run
-// first changed it (an earlier state of it, as a copy of its disk made before the run holds).
+// first changed it, or still the one it had before the run, later though that may be than the
+// run's own (a clock set back since): an earlier state of it, as a copy of its disk made before
+// the run holds.
 bool Untouched(const RunNote& note, const struct stat& st) {
-    return !note.changed.empty() && RunChangeTime(st.st_ctim) < note.changed;
+    if (note.changed.empty()) return false;
+    const std::string changed = RunChangeTime(st.st_ctim);
+    return changed < note.changed || (note.before > note.changed && changed == note.before);
+}
+
+// Where inode numbers do not last, nothing names the file but its place, its times and its bytes:
+// one that holds none of the run's bytes (an append at its old length, a new file empty, an
+// overwrite not emptied yet) is the run's only with the modification time the run's mark gave it
+// (or the start's put-back gave it back: KeepMark), else it is another disk's file in its place (a
+// stick cloned, or formatted again under its name, and written since). fd: the file, of stat st.
+bool MarkedAsTheRunLeftIt(const RunNote& note, int fd, const struct stat& st) {
+    bool asBefore = false;
+    std::string sum;
+    switch (note.kind) {
+        case RunKind::Append: asBefore = st.st_size == note.base; break;
+        case RunKind::New: asBefore = st.st_size == 0; break;
+        case RunKind::Overwrite:
+            asBefore = st.st_size == note.old &&
+                       (((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) || (SumOf(fd, 0, note.old, sum) && sum == note.copySum));
+            break;
+        case RunKind::Companion: break;
+    }
+    return !asBefore || (!note.changed.empty() && RunChangeTime(st.st_mtim) == note.changed);
+}
+
+// Gives the file open on fd, put back by the start, the modification time of the run's mark again,
+// so that a start killed before it drops the note knows the file at the next.
+void KeepMark(const RunNote& note, int fd) {
+    if (note.changed.size() != kRunChangeHex) return;
+    const unsigned long long seconds = std::stoull(note.changed.substr(0, 8), nullptr, 16);
+    const long nanoseconds = static_cast<long>(std::stoul(note.changed.substr(8), nullptr, 16));
+    // Both times: exfat-fuse leaves a modification time set alone unchanged.
+    const struct timespec mark = {static_cast<time_t>(seconds), nanoseconds};
+    const struct timespec times[2] = {mark, mark};
+    (void)::futimens(fd, times);
 }
 
 // A new file noted before it was made: removed only when it is the empty regular file of the user
@@ -255,7 +296,10 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     }
     if (const DiskMatch disk = SeenDisk(note, seen); disk != DiskMatch::Same) return NotTheNoted(disk);
     const struct stat& st = seen.st;
-    if (!S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid() || st.st_nlink != 1) return Outcome::Left;
+    // Where inode numbers do not last, a file of another's there is not proven changed since the
+    // run: it may be another disk's of the same name (a stick cloned or formatted again).
+    const Outcome changed = S_ISREG(st.st_mode) && !InodesLast(seen.at.Get()) ? Outcome::Unreachable : Outcome::Left;
+    if (!S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid() || st.st_nlink != 1) return changed;
     bool other = false;
     const UniqueFd fd = OpenSeen(seen, O_WRONLY, other);
     if (!fd.Valid()) return Outcome::Left;
@@ -270,7 +314,7 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
         else  // a disk that keeps no birth times, some only whole seconds
             after = fileTimes.stx_ctime.tv_sec >= noteTimes.stx_mtime.tv_sec;
     }
-    if (!after) return Outcome::Left;
+    if (!after) return changed;
     return LockedHere(fd.Get()) ? Of(RemoveMade(file, st)) : Outcome::InUse;
 }
 
@@ -284,6 +328,7 @@ UniqueFd Renote(int folderFd, const std::string& name, RunNote& note, const RunN
     note.host = process::HostName();
     note.machine = process::MachineId();
     note.disk = now.disk;
+    note.diskBorn = now.diskBorn;
     note.changed = RunChangeTime(st.st_ctim);
     return PutNote(folderFd, name, RunNoteText(note));
 }
@@ -304,7 +349,10 @@ Outcome Recover(int folderFd, const std::string& name, int noteFd, const RunNote
         // A file the run made, gone: as before the run (a start killed once it had removed it).
         return absent == Outcome::Left && note.kind == RunKind::New ? Outcome::Removed : absent;
     }
-    if (!S_ISREG(seen.st.st_mode) || static_cast<unsigned long long>(seen.st.st_ino) != note.ino)
+    // An inode number proves a file the noted one only where it lasts across mounts; elsewhere the
+    // file is known by its place on the disk, its times and the run's bytes in it.
+    const bool lasting = note.place.empty() && InodesLast(seen.at.Get());
+    if (!S_ISREG(seen.st.st_mode) || (lasting && static_cast<unsigned long long>(seen.st.st_ino) != note.ino))
         return NotTheNoted(SeenDisk(note, seen));
     bool other = false;
     UniqueFd fd = OpenSeen(seen, O_RDWR, other);
@@ -315,9 +363,11 @@ Outcome Recover(int folderFd, const std::string& name, int noteFd, const RunNote
     struct stat st {};
     if (!NoteIdentity(fd.Get(), now, st)) return Outcome::Left;
     if (const DiskMatch disk = MatchDisk(note, fd.Get()); disk != DiskMatch::Same) return NotTheNoted(disk);
-    if (!S_ISREG(st.st_mode) || now.ino != note.ino || now.born != note.born || now.generation != note.generation)
-        return Outcome::Left;
+    if (!S_ISREG(st.st_mode)) return Outcome::Left;
+    if (lasting && (now.ino != note.ino || now.born != note.born || now.generation != note.generation)) return Outcome::Left;
+    if (!lasting && !note.place.empty() && now.place != note.place) return Outcome::Unreachable;
     if (Untouched(note, st)) return Outcome::Unreachable;
+    if (!lasting && !MarkedAsTheRunLeftIt(note, fd.Get(), st)) return Outcome::Unreachable;
     if (!LockedHere(fd.Get())) return Outcome::InUse;
     // The build before's note of an overwrite is not rewritten in its own layout while a refill goes
     // on: this build's takes its place first. An append's cut is one change, which no kill halves.
@@ -328,7 +378,13 @@ Outcome Recover(int folderFd, const std::string& name, int noteFd, const RunNote
         if (!renoted.Valid()) return Outcome::Failed;
         noteFd = renoted.Get();
     }
-    return Of(PutBackRun(fd.Get(), putBack.previous ? -1 : noteFd, putBack, copyFd, false));
+    const Outcome done = Of(PutBackRun(fd.Get(), putBack.previous ? -1 : noteFd, putBack, copyFd, false));
+    if (lasting) return done;
+    // Bytes that are not the run's do not prove the file changed since the run where nothing
+    // else names it: it may be another disk's of the same name. Put back, it keeps the run's mark.
+    if (done == Outcome::Left) return Outcome::Unreachable;
+    if (done == Outcome::CutBack || done == Outcome::Restored) KeepMark(putBack, fd.Get());
+    return done;
 }
 
 bool Stays(Outcome outcome) {

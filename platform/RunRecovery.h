@@ -4,8 +4,13 @@
 // whole (RunNote.h; a note of the build before, as that build wrote it); the file it names only when
 // that is the very file the run wrote (its disk by its lasting name, its inode, birth time and
 // generation), on this machine (its whole host name and machine id), that the run has changed (a
-// file whose change time is still the one the run found, though the run began to change it, is a
-// copy of its disk in that disk's place), and no other program holds it. A run lives while it holds
+// file whose change time is before the one the run gave it, or still the one it had before the
+// run, is a copy of its disk in that disk's place, whatever the clock said then), and no other
+// program holds it. On a file system whose inode numbers do not last across mounts (FAT, exFAT:
+// InodesLast, DiskId.h) nothing but the disk's name, which a cloned or formatted stick repeats,
+// and what lasts of the file tell it: its place on the disk, the run's bytes in it, and where it
+// holds none of them the modification time of the run's mark; a file there that they do not prove
+// the run's is another disk's as much as a changed one, and the note waits. A run lives while it holds
 // its note locked; on a file system without locks, while the process its note names (by its number,
 // start time and process namespace) runs, and a run of a namespace the start cannot look into (a
 // sandbox or a container beside it) cannot be proven to have ended: it is left alone until its note

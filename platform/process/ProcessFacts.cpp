@@ -50,6 +50,34 @@ std::string MakeMachineId() {
 
 std::string StatOf(pid_t pid) { return ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str()); }
 
+// How far the boot time of this process's time namespace is ahead of the host's, in clock ticks
+// (/proc/self/timens_offsets; 0 where there is none), read once in each process.
+std::int64_t BoottimeOffsetTicks() {
+    static std::atomic<pid_t> readFor{0};
+    static std::atomic<std::int64_t> offset{0};
+    const pid_t self = ::getpid();
+    if (readFor.load(std::memory_order_acquire) != self) {
+        std::istringstream lines(ReadSmallFile("/proc/self/timens_offsets"));
+        std::int64_t ticks = 0;
+        std::string clock;
+        long long seconds = 0, nanoseconds = 0;
+        const long perSecond = ::sysconf(_SC_CLK_TCK);
+        while (perSecond > 0 && lines >> clock >> seconds >> nanoseconds)
+            if (clock == "boottime" || clock == "7")  // CLOCK_BOOTTIME, by name or by number
+                ticks = seconds * perSecond + nanoseconds * perSecond / 1000000000;
+        offset.store(ticks, std::memory_order_relaxed);
+        readFor.store(self, std::memory_order_release);
+    }
+    return offset.load(std::memory_order_relaxed);
+}
+
+// A start time as /proc gives it to this process, which the kernel moves by the boot time offset
+// of this process's time namespace, in the host's clock: the same for every namespace's reader.
+std::optional<std::uint64_t> InHostClock(std::optional<std::uint64_t> shown) {
+    if (!shown) return shown;
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(*shown) - BoottimeOffsetTicks());
+}
+
 // Whether the /proc mounted here numbers processes as this process's namespace does: one of another
 // namespace's (a sandbox that kept its parent's) names other processes by these numbers.
 bool ProcNumbersOurs() {
@@ -107,7 +135,7 @@ std::optional<std::uint64_t> StartTimeFromStat(std::string_view stat) {
 
 std::optional<std::uint64_t> StartTime(pid_t pid) {
     if (pid <= 0) return std::nullopt;
-    return StartTimeFromStat(StatOf(pid));
+    return InHostClock(StartTimeFromStat(StatOf(pid)));
 }
 
 std::optional<pid_t> NumberInOwnSpace(std::string_view status) {
@@ -130,7 +158,7 @@ std::uint64_t OwnStartTime() {
     static std::atomic<std::uint64_t> start{0};
     const pid_t self = ::getpid();
     if (readFor.load(std::memory_order_acquire) != self) {
-        start.store(StartTimeFromStat(ReadSmallFile("/proc/self/stat")).value_or(0), std::memory_order_relaxed);
+        start.store(InHostClock(StartTimeFromStat(ReadSmallFile("/proc/self/stat"))).value_or(0), std::memory_order_relaxed);
         readFor.store(self, std::memory_order_release);
     }
     return start.load(std::memory_order_relaxed);
@@ -157,7 +185,8 @@ void ProcessWalk::Walk() {
         if (space == 0 || space == own) continue;
         spaces_.insert(space);
         const std::optional<pid_t> number = NumberInOwnSpace(ReadSmallFile((proc + "/status").c_str(), 16384));
-        if (number) processes_.emplace(std::pair(space, *number), StartTimeFromStat(ReadSmallFile((proc + "/stat").c_str())));
+        if (number)
+            processes_.emplace(std::pair(space, *number), InHostClock(StartTimeFromStat(ReadSmallFile((proc + "/stat").c_str()))));
     }
 }
 

@@ -3,7 +3,10 @@
 //
 // A process number alone names no process for long: once its process ends the number is handed to
 // the next one that starts. A process is therefore named by its number and its start time (clock
-// ticks after boot, /proc/<pid>/stat), which a later process of the same number does not share. A
+// ticks after boot, /proc/<pid>/stat), which a later process of the same number does not share.
+// /proc gives each reader that time moved by the boot time offset of the reader's time namespace
+// (a container's, a checkpoint restored): StartTime and OwnStartTime take the offset back out, so
+// that every namespace's process tells a start time in the host's clock. A
 // record that outlives its process (a run's note, a peer taken as it connected) keeps both, and asks
 // IsRunning with both.
 //
@@ -46,14 +49,15 @@ std::string HostTagOf(std::string_view hostName, std::string_view machineId);
 // hold blanks and parentheses of its own); nullopt for a process that has ended and waits for its
 // parent (state Z or X) and for a text that is not such a line.
 std::optional<std::uint64_t> StartTimeFromStat(std::string_view stat);
-// When process pid started; nullopt when no process has the number, it has ended, or the system
-// does not say.
+// When process pid started, in the host's clock; nullopt when no process has the number, it has
+// ended, or the system does not say.
 std::optional<std::uint64_t> StartTime(pid_t pid);
 // A process's number in its own namespace, as a /proc/<pid>/status text gives it (the last number of
 // its NSpid line, the numbers in each namespace from /proc's down to its own); nullopt where the
 // text has none.
 std::optional<pid_t> NumberInOwnSpace(std::string_view status);
-// This process's own start time (0 when the system does not say), read once in each process.
+// This process's own start time in the host's clock (0 when the system does not say), read once in
+// each process.
 std::uint64_t OwnStartTime();
 // The process namespace this process's numbers count in: the inode of /proc/self/ns/pid; 0 when
 // the system does not say.

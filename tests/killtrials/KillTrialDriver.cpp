@@ -61,7 +61,12 @@
 //   kill_trial_driver append-exfat-replugged DIR BIN  append-replugged on an exFAT stick that
 //                                           exfat-fuse mounts through its loop device (the image
 //                                           DIR/exstick.img on DIR/exstick), known again by its
-//                                           volume serial alone
+//                                           volume serial alone; the stick's folder listed first
+//                                           when it is plugged in again, so that exfat-fuse, which
+//                                           numbers files in the order they are looked up, numbers
+//                                           the list anew (files stand before it in the folder)
+//   kill_trial_driver new-exfat-replugged DIR BIN  the same, appended to DIR/exstick/out/new.csv,
+//                                           which is not there: the first run makes it
 //   kill_trial_driver new-replugged DIR BIN the same, appended to DIR/stick/new.csv, which is not
 //                                           there: the first run makes it and is the one killed
 //   kill_trial_driver overwrite-damagedownnote DIR BIN  overwrite-damagednote whose note check damages
@@ -251,7 +256,8 @@ const std::vector<std::string> kExportFiles = {"export",           "export-symli
                                                "append-during",    "append-after",         "overwrite-damagednote",
                                                "append-writeonly", "overwrite-damagednote-otherdisk",
                                                "append-replugged", "overwrite-replugged",  "overwrite-damagedownnote",
-                                               "append-tmpfs",     "overwrite-tmpfs",      "append-exfat-replugged", "new-replugged"};
+                                               "append-tmpfs",     "overwrite-tmpfs",      "append-exfat-replugged", "new-replugged",
+                                               "new-exfat-replugged"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
@@ -268,10 +274,10 @@ bool Shared(const std::string& op) {
            op == "append-writeonly";
 }
 // The file on an exFAT image that exfat-fuse mounts through a loop device.
-bool OnExfat(const std::string& op) { return op == "append-exfat-replugged"; }
+bool OnExfat(const std::string& op) { return op == "append-exfat-replugged" || op == "new-exfat-replugged"; }
 // The file on a disk image that the check plugs in again through another loop device; a new file
 // there, made by the first run, which is the one killed.
-bool NewOnStick(const std::string& op) { return op == "new-replugged"; }
+bool NewOnStick(const std::string& op) { return op == "new-replugged" || op == "new-exfat-replugged"; }
 bool Replugged(const std::string& op) {
     return op == "append-replugged" || op == "overwrite-replugged" || OnExfat(op) || NewOnStick(op);
 }
@@ -292,6 +298,7 @@ fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "export-shared") return dir / "shared" / "list.csv";
     if (op == "append-writeonly") return dir / "shared" / "log.csv";
     if (op == "append-replugged") return dir / "stick" / "list.csv";
+    if (op == "new-exfat-replugged") return dir / "exstick" / "out" / "new.csv";
     if (OnExfat(op)) return dir / "exstick" / "list.csv";
     if (op == "overwrite-replugged") return dir / "stick" / "over.csv";
     if (NewOnStick(op)) return dir / "stick" / "new.csv";
@@ -647,8 +654,13 @@ int Prepare(const fs::path& dir) {
                                        : std::string();
         if (device.empty()) return 1;
         const bool mounted = std::system(("mount.exfat-fuse '" + device + "' '" + stick + "' >/dev/null 2>&1").c_str()) == 0;
+        // Files before the list in its folder, which a listing numbers first, and the folder of the
+        // new file.
         std::error_code ec;
-        if (mounted) fs::copy_file(OldContents(dir, "append-exfat-replugged"), ExportFile(dir, "append-exfat-replugged"), ec);
+        for (const char* name : {"a.csv", "b.csv"})
+            if (mounted) std::ofstream(dir / "exstick" / name, std::ios::binary) << name;
+        if (mounted) fs::create_directories(ExportFile(dir, "new-exfat-replugged").parent_path(), ec);
+        if (mounted && !ec) fs::copy_file(OldContents(dir, "append-exfat-replugged"), ExportFile(dir, "append-exfat-replugged"), ec);
         const bool out = mounted && std::system(("umount '" + stick + "'").c_str()) == 0;
         (void)!std::system(("losetup -d " + device).c_str());
         if (!out || ec) return 1;
@@ -920,6 +932,11 @@ std::pair<std::string, std::string> Replug(const fs::path& dir, const std::strin
     away(copied);
     if (copied) (void)!std::system(("umount '" + stick + "'").c_str());
     const bool plugged = mount(again);
+    // Its folder listed first, as a file manager shows a stick plugged in: a driver that numbers
+    // files in the order they are looked up (exfat-fuse) numbers them so.
+    std::error_code ec;
+    if (plugged)
+        for (fs::recursive_directory_iterator it(stick, ec), end; !ec && it != end; it.increment(ec)) (void)fs::status(it->path(), ec);
     letGo();
     return {before, plugged ? FirstLine("findmnt -n -o SOURCE '" + stick + "'") : std::string()};
 }
@@ -1222,7 +1239,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|export-symlink|"
                      "export-hardlink|export-shared|overwrite-shared|overwrite-damagednote[-otherdisk]|append-writeonly|"
-                     "append-replugged|overwrite-replugged|append-exfat-replugged|new-replugged|csvout|check DIR [BIN [OP PID]]\n");
+                     "append-replugged|overwrite-replugged|append-exfat-replugged|new-replugged|new-exfat-replugged|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);

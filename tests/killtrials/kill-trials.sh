@@ -44,11 +44,13 @@
 # export appended to, or written over, a file on a tmpfs that this script mounts; the check mounts
 # it again, as a reboot does, before the start, which must tell the file gone, once, keep an
 # overwrite's old contents in the documents folder and put nothing onto the new tmpfs, counted
-# "gone"). One more, root, on request, where exfatprogs and exfat-fuse are installed:
+# "gone"). Two more, root, on request, where exfatprogs and exfat-fuse are installed:
 # append-exfat-replugged (append-replugged on an exFAT image that exfat-fuse mounts through its loop
-# device, known again by its volume serial alone). Each trial of an output tells what the start met of
-# the killed run (start=: its put-back, "cutback", "restored" or "removed", another outcome, or
-# "notbegun" or "finished" where no run was under way), summed per operation.
+# device, known again by its volume serial alone, its folder listed first when it is plugged in
+# again, so that its files are numbered anew) and new-exfat-replugged (new-replugged there). Each
+# trial of an output tells what the start met of the killed run (start=: its put-back, "cutback",
+# "restored" or "removed", another outcome, or "notbegun" or "finished" where no run was under
+# way), summed per operation.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
 #                                     (build, 30, "import fill restore save backup deleteall export csvout update

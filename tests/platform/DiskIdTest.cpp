@@ -4,8 +4,11 @@
 // tmpfs is named for its one mount: mounted anew it is gone for good.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -161,6 +164,40 @@ TEST(DiskId, UdevNamesABlockDeviceByTheLinkThatLeadsToIt) {
     // Its name is the disk's, spelled one way.
     EXPECT_EQ(CompareDisks(DiskIdFrom(Facts(0x4D44, sdb1, UdevUuid(sdb1, byUuid.string()))), "uuid 4d44 b7f32a3f"),
               DiskMatch::Same);
+}
+
+// A file's place on its disk is its path from the disk's root, whatever the disk is mounted on and
+// through whichever folder of it: one file has one place, through a mount of its folder alone too,
+// and another file at the same path below another mount point another place.
+TEST(DiskId, AFileHasOnePlaceOnItsDiskWhereverTheDiskIsMounted) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs and a folder of it";
+    const qv::TempDir dir;
+    const fs::path disk = dir.path() / "disk", folder = dir.path() / "folder";
+    fs::create_directories(disk);
+    fs::create_directories(folder);
+    ASSERT_EQ(::mount("placetest", disk.c_str(), "tmpfs", 0, "size=1m"), 0);
+    fs::create_directories(disk / "out");
+    { std::ofstream(disk / "out" / "list.csv") << "x"; }
+    { std::ofstream(disk / "list.csv") << "y"; }
+    const bool bound = ::mount((disk / "out").c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    const auto place = [](const fs::path& file) {
+        const int fd = ::open(file.c_str(), O_PATH | O_CLOEXEC);
+        const std::string at = fd >= 0 ? PlaceOnDisk(fd) : std::string("not opened");
+        if (fd >= 0) ::close(fd);
+        return at;
+    };
+    EXPECT_EQ(place(disk / "out" / "list.csv"), "/out/list.csv");
+    EXPECT_EQ(place(disk / "list.csv"), "/list.csv");
+    EXPECT_TRUE(bound) << "a folder of the disk mounted on its own";
+    if (bound) {
+        EXPECT_EQ(place(folder / "list.csv"), "/out/list.csv") << "through a mount of its folder alone";
+        ::umount2(folder.c_str(), MNT_DETACH);
+    }
+    const int fd = ::open(disk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_TRUE(fd >= 0 && InodesLast(fd)) << "a tmpfs keeps its inode numbers while it is mounted";
+    if (fd >= 0) ::close(fd);
+    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ RunNote Sample() {
     note.ino = 1234567;
     note.born = "1760000000.123456789";
     note.generation = "3141592653";
+    note.diskBorn = "1750000000.0";
+    note.place = "/出力/顧客一覧.csv";
+    note.before = "68e9286400000000";
     note.old = 9000;
     note.low = 8192;
     for (int page = 0; page < 2; ++page) sum.Add(std::string(4096, 'a'));
@@ -113,6 +116,8 @@ TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
         {"a generation of two words", written([](RunNote& n) { n.generation = "31 41"; })},
         {"a NUL in the file's name", written([](RunNote& n) { n.file = std::string("/home/user/a\0b.csv", 19); })},
         {"a file named relatively", written([](RunNote& n) { n.file = "list.csv"; })},
+        {"a place on the disk named relatively", written([](RunNote& n) { n.place = "出力/顧客一覧.csv"; })},
+        {"a change time before the run's that is none", written([](RunNote& n) { n.before = "68E9286400000000"; })},
         {"a low length past the high one", written([](RunNote& n) {
              std::swap(n.low, n.high);
              std::swap(n.lowSum, n.highSum);

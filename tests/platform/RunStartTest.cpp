@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -247,10 +248,18 @@ TEST(RunStart, ANewFileOnAStickAwayIsRemovedOnceItIsBack) {
 class FuseStick {
 public:
     enum Driver { ExfatFuse, Fusefat };
-    FuseStick(fs::path image, Driver driver) : image_(std::move(image)), driver_(driver) {
+    // options: the driver's mount options beyond its own (-o), as "uid=N".
+    FuseStick(fs::path image, Driver driver, std::string options = {})
+        : image_(std::move(image)), driver_(driver), options_(std::move(options)) {
         const std::string mkfs = driver == ExfatFuse ? "mkfs.exfat" : "mkfs.vfat";
         made_ = std::system(("truncate -s 8M '" + image_.string() + "' && " + mkfs + " '" + image_.string() +
                              "' >/dev/null 2>&1").c_str()) == 0;
+    }
+    // A copy of stick's image byte for byte, as dd clones a stick: its volume serial and files the
+    // same. Made while stick is not plugged in.
+    FuseStick(const FuseStick& stick, fs::path copy) : image_(std::move(copy)), driver_(stick.driver_), options_(stick.options_) {
+        std::error_code ec;
+        made_ = stick.made_ && fs::copy_file(stick.image_, image_, fs::copy_options::overwrite_existing, ec);
     }
     ~FuseStick() {
         Pull();
@@ -272,8 +281,11 @@ public:
             source = device;
         }
         fs::create_directories(point);
-        const std::string mount = driver_ == ExfatFuse ? "mount.exfat-fuse '" + source + "' '" + point.string() + "'"
-                                                       : "fusefat -o rw+ '" + source + "' '" + point.string() + "'";
+        const std::string more = options_.empty() ? std::string() : "," + options_;
+        const std::string mount = driver_ == ExfatFuse
+                                      ? "mount.exfat-fuse " + (options_.empty() ? "" : "-o " + options_ + " ") + "'" + source +
+                                            "' '" + point.string() + "'"
+                                      : "fusefat -o rw+" + more + " '" + source + "' '" + point.string() + "'";
         if (std::system((mount + " >/dev/null 2>&1").c_str()) != 0) {
             Detach(device);
             return false;
@@ -297,6 +309,7 @@ private:
     }
     fs::path image_, point_;
     Driver driver_;
+    std::string options_;
     std::string held_;
     bool made_ = false;
 };
@@ -367,6 +380,294 @@ TEST(RunStart, AStickWithoutALastingNameIsNeverTakenForAnother) {
         stick.Pull();
     }
     if (left.Any()) GTEST_SKIP() << left.Said();
+}
+
+bool ExfatHere() {
+    return std::system("command -v mkfs.exfat mount.exfat-fuse >/dev/null 2>&1") == 0 && ::access("/dev/fuse", R_OK | W_OK) == 0;
+}
+
+// The times of file set a minute after now, as a file written after the run has them (exFAT keeps
+// whole seconds: a file written in the run's second would pass for the run's mark; exfat-fuse sets
+// the modification time only with the access time).
+void WrittenLater(const fs::path& file) {
+    const struct timespec later[2] = {{std::time(nullptr) + 60, 0}, {std::time(nullptr) + 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+}
+
+// The inode number file has now; 0 where it is not there.
+unsigned long long InodeOf(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+// A run's file on an exFAT stick (killed while it appends, writes over or makes the file) is put
+// back once the stick is plugged in again, though exfat-fuse numbers its files anew at each mount,
+// in the order they are looked up (here the folder is listed first, as a file manager does, and
+// files that stand before it get the first numbers): the stick's file is known by its place on the
+// stick, its times and the run's bytes. So too after the stick was away at a start and another
+// stick was in its place. The stick is mounted as another user's, so that an overwrite is written
+// in place (exFAT has no second names).
+TEST(RunStart, AFileOnAStickThatNumbersItsFilesPerMountIsPutBack) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug disk images in and mount them through FUSE";
+    if (!ExfatHere()) GTEST_SKIP() << "needs mkfs.exfat (exfatprogs), exfat-fuse and /dev/fuse";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool there;  // the file is there before the run, else the run makes it
+        enum { Nothing, OtherStick, CopyOfIt } first;  // in its place at the first start
+    };
+    const Case cases[] = {
+        {"an append, plugged in again", TLineFile::Mode::Append, true, Case::Nothing},
+        {"an overwrite, plugged in again", TLineFile::Mode::Create, true, Case::Nothing},
+        {"a new file, plugged in again", TLineFile::Mode::Append, false, Case::Nothing},
+        {"an append, another stick in its place first", TLineFile::Mode::Append, true, Case::OtherStick},
+        {"an overwrite, another stick in its place first", TLineFile::Mode::Create, true, Case::OtherStick},
+        {"a new file, another stick in its place first", TLineFile::Mode::Append, false, Case::OtherStick},
+        // Made in the second of the file's last change, which is the run's too: exFAT's whole seconds
+        // tell the copy's file from the run's only where the run's mark waits for the next second.
+        {"an append, a copy of it from the second before the run in its place first", TLineFile::Mode::Append, true,
+         Case::CopyOfIt},
+        {"an overwrite, a copy of it from the second before the run in its place first", TLineFile::Mode::Create, true,
+         Case::CopyOfIt},
+    };
+    const std::string asOther = "uid=" + std::to_string(kOtherUserId);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        const fs::path point = dir.path() / ("stick" + tag), file = point / "list.csv";
+        FuseStick stick(dir.path() / ("stick" + tag + ".img"), FuseStick::ExfatFuse, asOther),
+            other(dir.path() / ("other" + tag + ".img"), FuseStick::ExfatFuse, asOther);
+        ASSERT_TRUE(stick.Plug(point)) << "the image cannot be made or mounted here";
+        WriteBytes(point / "a.csv", "a\r\n");
+        WriteBytes(point / "b.csv", "b\r\n");
+        if (c.first == Case::CopyOfIt) {
+            // At the start of a second, so that the run comes in it.
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            ::usleep(static_cast<useconds_t>(1000000 - std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 1000000));
+        }
+        if (c.there) WriteBytes(file, OldContents());
+        stick.Pull();
+        FuseStick copy(stick, dir.path() / ("copy" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(point)) << "mounted anew, the run's file is the first looked up";
+        const RunNotes notes(dir.path() / ("notes" + tag));
+        ASSERT_TRUE(KilledRun(file, c.mode));
+        const std::string written = ReadFileBytes(file);
+        ASSERT_NE(written, c.there ? OldContents() : std::string());
+        const unsigned long long during = InodeOf(file);
+        stick.Pull();
+        if (c.first != Case::Nothing) {
+            FuseStick& first = c.first == Case::OtherStick ? other : copy;
+            ASSERT_TRUE(first.Plug(point));
+            const std::string its = c.first == Case::OtherStick ? OldContents() + "another stick's line\r\n" : OldContents();
+            if (c.first == Case::OtherStick) WriteBytes(file, its);
+            const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "another stick in its place";
+            EXPECT_TRUE(ReadFileBytes(file) == its) << "left alone";
+            EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+            first.Pull();
+        }
+        ASSERT_TRUE(stick.Plug(point));
+        // Listed as a file manager lists it, each entry looked up in turn.
+        int listed = 0;
+        for (const auto& e : fs::directory_iterator(point)) listed += fs::is_regular_file(e.path());
+        EXPECT_EQ(listed, 3);
+        EXPECT_NE(InodeOf(file), during) << "the stick numbered its files anew";
+        EXPECT_TRUE(ReadFileBytes(file) == written);
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
+        if (c.there) {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        stick.Pull();
+    }
+}
+
+// Two sticks of one volume serial (one cloned from the other before the run, or formatted again
+// under its serial and the list copied back): a file of the other stick at the run's file's place,
+// written there since, is not the run's file, whatever the serial says. It is left as it is,
+// neither cut, removed nor told changed, and the note waits for the run's stick, which, back, is
+// put back.
+TEST(RunStart, TwoSticksOfOneVolumeSerialAreNeverTakenForEachOther) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug disk images in and mount them through FUSE";
+    if (!ExfatHere()) GTEST_SKIP() << "needs mkfs.exfat (exfatprogs), exfat-fuse and /dev/fuse";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool there;         // the file is there before the run, else the run makes it
+        std::string clone;  // what the clone's own file holds, written after the run
+    };
+    const Case cases[] = {
+        {"an append; the clone's list as it was", TLineFile::Mode::Append, true, OldContents()},
+        {"an append; the clone's list with a line of its own", TLineFile::Mode::Append, true,
+         OldContents() + "the clone's line\r\n"},
+        {"an overwrite; the clone's list as it was", TLineFile::Mode::Create, true, OldContents()},
+        {"an overwrite; the clone's list emptied", TLineFile::Mode::Create, true, std::string()},
+        {"a new file; the clone's own file of its name", TLineFile::Mode::Append, false, "the clone's line\r\n"},
+        {"a new file; the clone's own empty file of its name", TLineFile::Mode::Append, false, std::string()},
+    };
+    const std::string asOther = "uid=" + std::to_string(kOtherUserId);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        const fs::path point = dir.path() / ("stick" + tag), file = point / "list.csv";
+        FuseStick stick(dir.path() / ("stick" + tag + ".img"), FuseStick::ExfatFuse, asOther);
+        ASSERT_TRUE(stick.Plug(point)) << "the image cannot be made or mounted here";
+        if (c.there) WriteBytes(file, OldContents());
+        stick.Pull();
+        FuseStick clone(stick, dir.path() / ("clone" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(point));
+        const RunNotes notes(dir.path() / ("notes" + tag));
+        ASSERT_TRUE(KilledRun(file, c.mode));
+        const std::string written = ReadFileBytes(file);
+        stick.Pull();
+
+        ASSERT_TRUE(clone.Plug(point));
+        WriteBytes(file, c.clone);
+        WrittenLater(file);
+        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "the clone is not the run's stick";
+        EXPECT_TRUE(fs::exists(file) && ReadFileBytes(file) == c.clone) << "the clone's file left as it is";
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+        clone.Pull();
+
+        ASSERT_TRUE(stick.Plug(point));
+        EXPECT_TRUE(ReadFileBytes(file) == written);
+        done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
+        if (c.there) {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        stick.Pull();
+    }
+}
+
+// A stick formatted again under its old UUID, the list copied back onto it, has the name of the
+// run's stick and a file at the run's file's place, but it is another disk (made at another time):
+// its file is neither cut, removed nor told changed, and the note waits for the run's stick, which,
+// back, is put back.
+TEST(RunStart, AStickFormattedAgainUnderItsOldUuidIsNotTheRunsStick) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug disk images in through loop devices";
+    TempDir dir;
+    const fs::path point = dir.path() / "stick", file = point / "list.csv";
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool there;  // the file is there before the run, else the run makes it
+    };
+    const Case cases[] = {
+        {"an append", TLineFile::Mode::Append, true},
+        {"an overwrite", TLineFile::Mode::Create, true},
+        {"a new file", TLineFile::Mode::Append, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        DiskImage stick(dir.path() / ("stick" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(point)) << "mkfs.ext4 and a loop device";
+        if (c.there) Lay(file, c.mode);
+        const RunNotes notes(dir.path() / ("notes" + tag));
+        ASSERT_TRUE(KilledRun(file, c.mode));
+        const std::string written = ReadFileBytes(file);
+        stick.Pull();
+        std::string uuid;
+        if (std::FILE* out = ::popen(("blkid -p -s UUID -o value '" + stick.Image().string() + "'").c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, out)) uuid.assign(line, std::strcspn(line, "\n"));
+            ::pclose(out);
+        }
+        ASSERT_FALSE(uuid.empty()) << "blkid tells the stick's UUID";
+        ::sleep(1);  // formatted again later than the stick was made, as a user does it
+        {
+            DiskImage again(dir.path() / ("again" + tag + ".img"), "-L STICK -U " + uuid);
+            ASSERT_TRUE(again.Plug(point));
+            Lay(file, c.mode);
+            const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "another stick of its name";
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy put back onto it left alone";
+            EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+        }
+        ASSERT_TRUE(stick.PlugAgain(point));
+        EXPECT_TRUE(ReadFileBytes(file) == written);
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
+        if (c.there) {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        stick.Unplug();
+    }
+}
+
+// A file last written while the clock was ahead (a clock set back since, a second system that
+// keeps local time in the hardware clock) has a change time later than the run's own. A backup
+// image of its stick from before the run, plugged in first, holds it with that change time still:
+// it is not the stick, and is left alone until the stick is back, which is then put back.
+TEST(RunStart, AFileStampedAheadOfTheClockIsNotStoodInForByABackupOfItsStick) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug disk images in through loop devices";
+    if (std::system("command -v debugfs >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs debugfs (e2fsprogs)";
+    TempDir dir;
+    const fs::path point = dir.path() / "stick", file = point / "list.csv";
+    int n = 0;
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        SCOPED_TRACE(mode == TLineFile::Mode::Append ? "an append" : "an overwrite");
+        const std::string tag = std::to_string(n++);
+        DiskImage stick(dir.path() / ("stick" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(point)) << "mkfs.ext4 and a loop device";
+        Lay(file, mode);
+        stick.Pull();
+        // Written an hour ahead of now.
+        const std::string ahead = "@" + std::to_string(std::time(nullptr) + 3600);
+        for (const char* field : {"ctime", "mtime"})
+            ASSERT_EQ(std::system(("debugfs -w -R 'set_inode_field /list.csv " + std::string(field) + " " + ahead + "' '" +
+                                   stick.Image().string() + "' >/dev/null 2>&1")
+                                      .c_str()),
+                      0);
+        DiskImage backup(stick, dir.path() / ("backup" + tag + ".img"));
+        ASSERT_TRUE(stick.PlugAgain(point));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        ASSERT_GT(st.st_ctime, std::time(nullptr) + 1800) << "its change time ahead of the clock";
+        const RunNotes notes(dir.path() / ("notes" + tag));
+        ASSERT_TRUE(KilledRun(file, mode));
+        const std::string written = ReadFileBytes(file);
+        stick.Pull();
+
+        ASSERT_TRUE(backup.Plug(point));
+        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "the backup is not the stick";
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the backup left alone";
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+        backup.Unplug();
+
+        ASSERT_TRUE(stick.PlugAgain(point));
+        EXPECT_TRUE(ReadFileBytes(file) == written);
+        done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, PutBack(mode));
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        stick.Unplug();
+    }
 }
 
 // An overlay whose lower layer has no UUID is named by its device number alone, which it may get
@@ -1441,6 +1742,68 @@ TEST(RunStart, ARunInAnotherProcessNamespaceIsLeftAloneUnlessItCanBeProvenEnded)
         ::close(hold[0]);
         EXPECT_EQ(Shown(notes.Folder()), 0u);
     }
+}
+
+// On a file system without locks, a run in a time namespace of its own whose boot time is a day
+// ahead of the host's (a container's, a process restored from a checkpoint): /proc tells its start
+// time moved by that day to the run, not to a start in the host's namespace. The start finds the
+// run running and leaves it whole, and the run, abandoned, puts its file back itself.
+TEST(RunStart, ARunInATimeNamespaceOfItsOwnIsLeftWhole) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root for a time namespace of its own";
+    if (::access("/proc/self/timens_offsets", R_OK) != 0) GTEST_SKIP() << "no time namespaces here";
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
+    const fs::path file = dir.path() / "live.csv";
+    Lay(file, TLineFile::Mode::Append);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+        ::close(release[1]);
+        // The namespace's offsets are set before its first process enters it.
+        if (::unshare(CLONE_NEWTIME) != 0) ::_exit(120);
+        const int offsets = ::open("/proc/self/timens_offsets", O_WRONLY | O_CLOEXEC);
+        const std::string dayAhead = "boottime 86400 0\n";
+        if (offsets < 0 || ::write(offsets, dayAhead.data(), dayAhead.size()) != static_cast<ssize_t>(dayAhead.size()))
+            ::_exit(121);
+        ::close(offsets);
+        const pid_t run = ::fork();
+        if (run == 0) {
+            if (!RefuseLocks()) ::_exit(1);
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Append)) ::_exit(1);
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'l'));
+            (void)!::write(ready[1], "r", 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            f.Abandon();
+            ::_exit(f.LastProblem() == TLineFile::Problem::None ? 0 : 3);
+        }
+        ::_exit(ExitCode(run));
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char c = 0;
+    const bool started = ::read(ready[0], &c, 1) == 1;
+    if (!started) {
+        ::close(release[1]);
+        const int code = ExitCode(outer);
+        ::close(ready[0]);
+        if (code == 120 || code == 121) GTEST_SKIP() << "the system makes no time namespace here";
+        FAIL() << "the run did not begin (" << code << ")";
+    }
+    const std::string written = ReadFileBytes(file);
+    EXPECT_TRUE(StartApart(notes.Folder(), [] { RefuseLocks(); }).empty()) << "left to the run";
+    EXPECT_TRUE(ReadFileBytes(file) == written) << "its file whole";
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u);
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    EXPECT_EQ(ExitCode(outer), 0) << "the run put its file back itself";
+    ::close(release[1]);
+    ::close(ready[0]);
+    EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+    EXPECT_EQ(Shown(notes.Folder()), 0u);
 }
 
 // A disk that stops as the run first changes its file (a power cut; an error that turns the disk
