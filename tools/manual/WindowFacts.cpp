@@ -145,8 +145,10 @@ void AddLimit(QWidget* control, int context, const std::string& name, FactTable&
         const QString had = Text(field);
         const FieldLimit limit = MeasureLimit(field);
         SetText(field, had);
-        if (limit.limited)
-            table.Add(context, name, "len", LengthFact(limit.numbers ? 0 : limit.full, limit.half, limit.digitsOnly));
+        // A field with the input method off (a number, an address) takes no full-width text as a
+        // user types it, whatever a paste would leave in it.
+        const bool halfWidth = limit.numbers || !field->testAttribute(Qt::WA_InputMethodEnabled);
+        if (limit.limited) table.Add(context, name, "len", LengthFact(halfWidth ? 0 : limit.full, limit.half, limit.digitsOnly));
     }
     if (!enabled) control->setEnabled(false);
 }
