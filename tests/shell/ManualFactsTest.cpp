@@ -783,8 +783,10 @@ std::string Where(const LengthClaim& c) {
            (c.entry.empty() ? "" : " 「" + c.entry + "」") + ": 「" + c.claim + "」";
 }
 
-// The claims of lengths no window on the stage shows the field of, or whose field takes any length
-// and measures it when it is saved (in its own words, which its box gives).
+// The claims of lengths this test cannot read: no window on the stage shows the field, the field has
+// no caption the window links to it (by which the test finds a field; a {{len:…}} reference reads
+// it), or it takes any length and measures it when it is saved (in its own words, which its box
+// gives).
 struct UnreadClaim {
     int page;
     const char* claim;
@@ -794,25 +796,25 @@ const UnreadClaim kUnreadLengths[] = {
     {21, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 漢字
     {23, "全角で30文字、半角で60文字まで", "its field takes any length and is measured when it is saved"},  // 項目名
     {27, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 名称
-    {34, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // 電話番号
-    {36, "8文字まで", "no window the stage opens for the page has a field its caption names"},  // 郵便番号
-    {37, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 住所
-    {40, "全角で50文字、半角で100文字まで", "no window the stage opens for the page has a field its caption names"},  // アドレス帳の名前
+    {34, "13文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 電話番号
+    {36, "8文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 郵便番号
+    {37, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 住所
+    {40, "全角で50文字、半角で100文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // アドレス帳の名前
     {40, "全角50文字（半角100文字）", "a box's text: the name is measured when the book is made"},  // アドレス帳の名前の長さは全角で５０文字分までです
-    {43, "全角10文字（半角20文字）まで", "no window the stage opens for the page has a field its caption names"},  // グループ名（グループ名の設定の画面）
-    {43, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード項目（キーワード項目の設定の画面）
+    {43, "全角10文字（半角20文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // グループ名（グループ名の設定の画面）
+    {43, "全角6文字（半角12文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード項目（キーワード項目の設定の画面）
     {44, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // 保護メモ項目
-    {55, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード５
-    {65, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード８（メモ）
-    {66, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 取り込むテキストファイル
+    {55, "全角50文字（半角100文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード１〜キーワード５
+    {65, "全角50文字（半角100文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード１〜キーワード８（メモ）
+    {66, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 取り込むテキストファイル
     {78, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {84, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {99, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {106, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
-    {116, "50文字まで", "no window the stage opens for the page has a field its caption names"},  // 追加情報（項目1～項目4）
-    {129, "128文字まで", "no window the stage opens for the page has a field its caption names"},  // 名前・カナ・TEL・E-Mail・メモ
-    {141, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 復元先
+    {116, "50文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 追加情報（項目1～項目4）
+    {129, "128文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 名前・カナ・TEL・E-Mail・メモ
+    {141, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 復元先
 };
 
 // The clause a claim closes: its sentence up to it, after the last 、 ("会社名は全角56文字（半角112
@@ -953,7 +955,7 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
             }
             Close(w);
         }
-        for (const LengthClaim* c : open) unread.push_back({c, "no window of the page shows its field"});
+        for (const LengthClaim* c : open) unread.push_back({c, "no field of the page's windows is found by a caption linked to it"});
     }
     std::multiset<std::pair<int, std::string>> listed;
     for (const UnreadClaim& u : kUnreadLengths) listed.insert({u.page, u.claim});
