@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -45,6 +45,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/listtools/AdrsSch.h"
 #include "app/listwindow/AdrsList.h"
 #include "app/settingsdialog/Env.h"
 #include "app/shared/AccessibleNames.h"
@@ -64,6 +65,7 @@
 #include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
+#include "tools/manual/WindowFacts.h"
 
 namespace qv::manual {
 namespace facts {
@@ -201,7 +203,7 @@ QGroupBox* GroupOf(QWidget& control) {
 TEST_F(ManualFacts, AGroupsEntryNamesEachOfItsChoices) {
     static const QRegularExpression listing(QStringLiteral("^([^（]+)（([^）]+・[^）]+)）$"));
     int groups = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::map<std::string, std::set<std::string>> named;  // a group's title -> the choices its entry names
         for (const ManualEntry& e : text.Section("項目").entries)
             if (const auto m = listing.match(U8(WithoutBlanks(e.name))); m.hasMatch())
@@ -408,7 +410,7 @@ std::vector<std::string> StepControls(const QString& step, QWidget& window) {
 TEST_F(ManualSteps, OpeningStepsLeadFromTheWindowTheyName) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<QString> furtherSteps;  // the lines that name no other window
         for (const std::string& raw : text.Section("開き方").lines)
             if (!U8(raw).contains(reference)) furtherSteps.push_back(U8(raw));
@@ -505,7 +507,7 @@ std::vector<std::string> FieldNames(const std::string& heading) {
 TEST_F(ManualFacts, MeasuresAreTheFields) {
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
     int checked = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<const ManualEntry*> claims;
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -559,7 +561,7 @@ TEST_F(ManualFacts, FirstStatesAreTheWindowsOnAFreshMachine) {
         bool checked;
     } kStates[] = {{"最初はチェックされています", true}, {"最初はチェックされていません", false}, {"初めはこちらです", true}};
     int claims = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::pair<std::string, bool>> said;  // a check box's or an option's name, checked
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -656,7 +658,7 @@ TEST_F(ManualFacts, ShortcutsAreThoseOfTheCommands) {
         std::string command, key, line;
     };
     std::vector<Said> said;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::string> lines;
         for (const ManualSection& s : text.sections) {
             lines.insert(lines.end(), s.lines.begin(), s.lines.end());
@@ -746,7 +748,7 @@ std::vector<LengthClaim> LengthClaims() {
     static const QRegularExpression pattern(QStringLiteral(
         "全角で?(\\d+)文字(?:（半角(\\d+)文字）|、半角で?(\\d+)文字)(?:まで)?|全角(\\d+)文字まで|半角(\\d+)文字まで|(\\d+)文字まで|(?<=は)(\\d+)文字(?=[、）]|など)"));
     std::vector<LengthClaim> claims;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder()))
+    for (const auto& [context, text] : FilledTexts(TextFolder()))
         for (const ManualSection& section : text.sections) {
             const auto read = [&, context = context](const std::string& entry, const std::vector<std::string>& lines) {
                 for (const std::string& raw : lines) {
@@ -784,8 +786,10 @@ std::string Where(const LengthClaim& c) {
            (c.entry.empty() ? "" : " 「" + c.entry + "」") + ": 「" + c.claim + "」";
 }
 
-// The claims of lengths no window on the stage shows the field of, or whose field takes any length
-// and measures it when it is saved (in its own words, which its box gives).
+// The claims of lengths this test cannot read: no window on the stage shows the field, the field has
+// no caption the window links to it (by which the test finds a field; a {{len:…}} reference reads
+// it), or it takes any length and measures it when it is saved (in its own words, which its box
+// gives).
 struct UnreadClaim {
     int page;
     const char* claim;
@@ -795,30 +799,25 @@ const UnreadClaim kUnreadLengths[] = {
     {21, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 漢字
     {23, "全角で30文字、半角で60文字まで", "its field takes any length and is measured when it is saved"},  // 項目名
     {27, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 名称
-    {34, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // 電話番号
-    {36, "8文字まで", "no window the stage opens for the page has a field its caption names"},  // 郵便番号
-    {37, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 住所
-    {40, "全角で50文字、半角で100文字まで", "no window the stage opens for the page has a field its caption names"},  // アドレス帳の名前
+    {34, "13文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 電話番号
+    {36, "8文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 郵便番号
+    {37, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 住所
+    {40, "全角で50文字、半角で100文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // アドレス帳の名前
     {40, "全角50文字（半角100文字）", "a box's text: the name is measured when the book is made"},  // アドレス帳の名前の長さは全角で５０文字分までです
-    {43, "全角10文字（半角20文字）まで", "no window the stage opens for the page has a field its caption names"},  // グループ名（グループ名の設定の画面）
-    {43, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード項目（キーワード項目の設定の画面）
+    {43, "全角10文字（半角20文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // グループ名（グループ名の設定の画面）
+    {43, "全角6文字（半角12文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード項目（キーワード項目の設定の画面）
     {44, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // 保護メモ項目
-    {52, "全角25文字まで", "its field takes any length and is measured when it is saved"},  // 部署・役職
-    {52, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // FAX番号・携帯電話1・携帯電話2
-    {54, "全角11文字まで", "its field takes any length and is measured when it is saved"},  // 連名1〜連名5
-    {54, "半角64文字まで", "no window the stage opens for the page has a field its caption names"},  // メールアドレス1・メールアドレス2
-    {55, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード５
-    {56, "全角30文字（半角60文字）まで", "its field takes any length and is measured when it is saved"},  // 保護メモ項目１〜保護メモ項目１０
-    {65, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード８（メモ）
-    {66, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 取り込むテキストファイル
+    {55, "全角50文字（半角100文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード１〜キーワード５
+    {65, "全角50文字（半角100文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード１〜キーワード８（メモ）
+    {66, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 取り込むテキストファイル
     {78, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {84, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {99, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {106, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
-    {116, "50文字まで", "no window the stage opens for the page has a field its caption names"},  // 追加情報（項目1～項目4）
-    {129, "128文字まで", "no window the stage opens for the page has a field its caption names"},  // 名前・カナ・TEL・E-Mail・メモ
-    {141, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 復元先
+    {116, "50文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 追加情報（項目1～項目4）
+    {129, "128文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 名前・カナ・TEL・E-Mail・メモ
+    {141, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 復元先
 };
 
 // The clause a claim closes: its sentence up to it, after the last 、 ("会社名は全角56文字（半角112
@@ -828,83 +827,46 @@ std::string Clause(const LengthClaim& c) {
     return comma == std::string::npos ? c.before : c.before.substr(comma + std::string("、").size());
 }
 
-// The field a claim is of: of the fields its entry's heading names, the one its clause names (by its
-// name or the end of it: フリガナ of 会社名フリガナ); else the field of the window its clause names;
-// else the one field the heading names.
+// The field a claim is of: of the fields its entry's heading names, the one its clause names last,
+// nearest the claim (by its name or the end of it: フリガナ of 会社名フリガナ; 役職 in 「部署（…）と
+// 役職（全角25文字まで）」); else the one field the heading names. Only an entry whose heading names
+// no field of the window is read by the field its clause names: a word of the sentence (名前 in
+// 「差出人を見分けるための名前です」) never outweighs the entry's own field.
 QWidget* ClaimedField(const LengthClaim& c, const std::map<std::string, QWidget*>& fields) {
     const std::string clause = Clause(c);
     std::set<QWidget*> named;
-    QWidget* byEnd = nullptr;
+    QWidget* nearest = nullptr;
+    std::size_t nearestAt = 0;
     for (const std::string& name : FieldNames(c.entry)) {
         const auto f = fields.find(name);
         if (f == fields.end()) continue;
         named.insert(f->second);
         const QString whole = U8(name);
-        for (qsizetype n = whole.size(); n >= 2 && !byEnd; --n)
-            if (clause.find(whole.right(n).toStdString()) != std::string::npos) byEnd = f->second;
+        for (qsizetype n = whole.size(); n >= 2; --n)
+            if (const std::size_t at = clause.rfind(whole.right(n).toStdString()); at != std::string::npos) {
+                if (!nearest || at >= nearestAt) {
+                    nearest = f->second;
+                    nearestAt = at;
+                }
+                break;
+            }
     }
-    if (byEnd) return byEnd;
+    if (nearest) return nearest;
+    if (!named.empty()) return named.size() == 1 ? *named.begin() : nullptr;
+    // The name ending last, the longest of those (会社名フリガナ before フリガナ).
     QWidget* found = nullptr;
-    std::size_t length = 0;
-    for (const auto& [name, field] : fields)
-        if (U8(name).size() >= 2 && name.size() > length && clause.find(name) != std::string::npos) {
+    std::size_t foundEnd = 0, foundLength = 0;
+    for (const auto& [name, field] : fields) {
+        const std::size_t at = clause.rfind(name);
+        if (U8(name).size() < 2 || at == std::string::npos) continue;
+        const std::size_t end = at + name.size();
+        if (!found || end > foundEnd || (end == foundEnd && name.size() > foundLength)) {
             found = field;
-            length = name.size();
+            foundEnd = end;
+            foundLength = name.size();
         }
-    if (found) return found;
-    return named.size() == 1 ? *named.begin() : nullptr;
-}
-
-// The text field of a field (a drop-down's), nullptr when it is none.
-QWidget* TextField(QWidget* field) {
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) return combo->lineEdit();
-    if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field)) return field;
-    return nullptr;
-}
-
-int Length(QWidget* field) {
-    if (auto* line = qobject_cast<QLineEdit*>(field)) return int(line->text().size());
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return int(plain->toPlainText().size());
-    if (auto* rich = qobject_cast<QTextEdit*>(field)) return int(rich->toPlainText().size());
-    return -1;
-}
-
-void Clear(QWidget* field) {
-    if (auto* line = qobject_cast<QLineEdit*>(field)) line->clear();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->clear();
-    if (auto* rich = qobject_cast<QTextEdit*>(field)) rich->clear();
-}
-
-// How many of count full-width characters a field keeps, put in as a Japanese user puts them: typed
-// through the input method (converted and put in at once) or pasted, where the input method is off.
-int KeptFullWidth(QWidget* field, int count) {
-    const QString text(count, QChar(0x3042));  // あ
-    Clear(field);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(field, &commit);
-    QApplication::processEvents();
-    const int typed = Length(field);
-    Clear(field);
-    QApplication::clipboard()->setText(text);
-    QTest::keySequence(field, QKeySequence::Paste);
-    QApplication::processEvents();
-    return std::max(typed, Length(field));
-}
-
-// How many of count half-width characters a field keeps, typed key by key: the most it keeps of
-// digits and hyphens, of digits, of letters (a field for numbers takes no letters, one for a
-// number may take no hyphen after another).
-int KeptHalfWidth(QWidget* field, int count) {
-    int most = 0;
-    for (const QString& probe : {QStringLiteral("12-"), QStringLiteral("1"), QStringLiteral("a")}) {
-        Clear(field);
-        QString typed;
-        for (int i = 0; i < count; ++i) typed += probe.at(i % probe.size());
-        QTest::keyClicks(field, typed);
-        most = std::max(most, Length(field));
     }
-    return most;
+    return found;
 }
 
 // What a field keeps of full-width and of half-width characters, typed a few more than the claim
@@ -938,7 +900,7 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
     std::map<std::string, int> importItems;  // an import item's name -> its number
     for (int item = 1; item <= kImportItemCount; ++item) importItems[WithoutBlanks(FromCp932(ImportItemName(item)).toStdString())] = item;
     std::vector<std::pair<const LengthClaim*, std::string>> unread;  // and why
-    int checked = 0;
+    int checked = 0, byReference = 0;
     std::set<int> pages;
     for (const LengthClaim& c : claims) pages.insert(c.page);
     for (int page : pages) {
@@ -952,6 +914,12 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
             const std::map<std::string, QWidget*> fields = NamedFields(*w);
             for (auto it = open.begin(); it != open.end();) {
                 const LengthClaim& c = **it;
+                // Filled in from the field its reference names, measured as this test measures.
+                if (FilledByReference(PageText(c.page), c.claim)) {
+                    ++byReference;
+                    it = open.erase(it);
+                    continue;
+                }
                 Keeps keeps{-1, -1};
                 if (qobject_cast<TConstantInput*>(w)) {
                     // The item the sentence names last, its field as the import opens it.
@@ -990,7 +958,7 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
             }
             Close(w);
         }
-        for (const LengthClaim* c : open) unread.push_back({c, "no window of the page shows its field"});
+        for (const LengthClaim* c : open) unread.push_back({c, "no field of the page's windows is found by a caption linked to it"});
     }
     std::multiset<std::pair<int, std::string>> listed;
     for (const UnreadClaim& u : kUnreadLengths) listed.insert({u.page, u.claim});
@@ -1006,8 +974,9 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
         listed.erase(l);
     }
     for (const auto& [page, claim] : listed) ADD_FAILURE() << page << ".md no longer says 「" << claim << "」 of a field it cannot read";
-    std::cout << "Lengths the pages give that are not read from the program:" << notRead << std::endl;
-    EXPECT_GE(checked, 30) << "too few of the pages' lengths were read from their windows";
+    std::cout << "Lengths the pages give by reference: " << byReference << "\nLengths the pages give that are not read from the program:"
+              << notRead << std::endl;
+    EXPECT_GE(checked + byReference, 30) << "too few of the pages' lengths were read from their windows";
 }
 
 // What a result column of the backup and the restore can say (要因) is the program's table of
@@ -1050,7 +1019,7 @@ const UnreadClaim kUnfollowedEntries[] = {
 TEST_F(ManualSteps, AnEntrysReferencesAreTheWindowsItsControlOpens) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::pair<std::string, std::set<int>>> entries;  // a control's name, the pages its entry refers to
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::set<int> refers;
@@ -1105,7 +1074,9 @@ std::vector<std::vector<std::string>> ChoiceLists(QWidget& window) {
     std::vector<std::vector<std::string>> lists;
     for (QComboBox* box : window.findChildren<QComboBox*>()) {
         auto& items = lists.emplace_back();
-        for (int i = 0; i < box->count(); ++i) items.push_back(WithoutBlanks(StripMnemonic(box->itemText(i).toStdString())));
+        // A blank choice (none) is no item a page names.
+        for (int i = 0; i < box->count(); ++i)
+            if (!box->itemText(i).trimmed().isEmpty()) items.push_back(WithoutBlanks(StripMnemonic(box->itemText(i).toStdString())));
     }
     for (QListWidget* list : window.findChildren<QListWidget*>()) {
         auto& items = lists.emplace_back();
@@ -1148,7 +1119,7 @@ std::vector<ListClaim> ListClaims() {
         "((?:「[^「」]+」|\\d+%(?:[～〜]\\d+%)?)(?:(?:や|または|、)?(?:「[^「」]+」|\\d+%(?:[～〜]\\d+%)?))+|「[^「」]+」(?:や|または)\\d+%(?:[～〜]\\d+%)?)(?:の形)?$"));
     static const QRegularExpression item(QStringLiteral("「([^「」]+)」|(\\d+%)[～〜](\\d+%)|(\\d+%)"));
     std::vector<ListClaim> claims;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::string> lines;
         for (const ManualSection& s : text.sections)
             for (const ManualEntry& e : s.entries) lines.insert(lines.end(), e.lines.begin(), e.lines.end());
@@ -1227,6 +1198,7 @@ TEST_F(ManualFacts, ChoicesAPageListsAreTheWindowsLists) {
             return std::find(l.begin(), l.end(), first) != l.end();
         });
         if (list == lists.end() || listed.count({c.page, first})) {
+            if (FilledByReference(PageText(c.page), ItemsFact(c.items))) continue;
             notRead += "\n  " + std::to_string(c.page) + ".md: " + c.sentence;
             const auto l = listed.find({c.page, first});
             if (l == listed.end())
@@ -1287,7 +1259,7 @@ TEST_F(ManualFacts, TitlesAPageGivesAreThoseItsWindowsShow) {
     static const QRegularExpression quoted(QStringLiteral("「([^」]+)」"));
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int sentences = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         for (const char* section : {"目的", "開き方"})
             for (const std::string& line : text.Section(section).lines)
                 for (const QString& sentence : U8(WithoutBlanks(line)).split(QStringLiteral("。"))) {
@@ -1363,7 +1335,7 @@ TEST_F(ManualFacts, StepsNameControlsOfTheirWindows) {
         return windows[context];
     };
     int checked = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         if (!FindView(context)) continue;
         // The steps begin where the page's window is opened from.
         std::set<int> openers = {context};
@@ -1468,6 +1440,50 @@ bool BringRows(QWidget& w, bool rows) {
     return false;
 }
 
+// The advanced narrowing's list holding count conditions, each added as a user adds one: cleared,
+// then a content typed and 追加 pressed for each.
+bool BringConditions(QWidget& w, int count) {
+    auto* add = w.findChild<QAbstractButton*>(QStringLiteral("bbtnAdd"));
+    auto* clear = w.findChild<QAbstractButton*>(QStringLiteral("bbtnClear"));
+    auto* content = w.findChild<QLineEdit*>(QStringLiteral("edtContent"));
+    if (!add || !clear || !content || !add->isVisibleTo(&w)) return false;
+    clear->click();
+    for (int i = 0; i < count; ++i) {
+        content->setText(QString::number(i + 1));
+        add->click();
+        QApplication::processEvents();
+    }
+    return true;
+}
+
+// One row of the window's list chosen, or two (a list a user chooses several rows of, with Ctrl);
+// the list's kind chosen in the window's drop-down until it shows two rows.
+bool BringOneRowChosen(QWidget& w, bool one) {
+    auto* kinds = w.findChild<QComboBox*>();
+    for (int kind = 0; kinds && kind < kinds->count(); ++kind) {
+        const QList<QAbstractItemView*> views = w.findChildren<QAbstractItemView*>();
+        const bool shown = std::any_of(views.begin(), views.end(), [&](QAbstractItemView* v) {
+            return v->selectionMode() == QAbstractItemView::ExtendedSelection && v->model() && v->model()->rowCount() >= 2;
+        });
+        if (shown) break;
+        kinds->setCurrentIndex(kind);
+        emit kinds->activated(kind);
+        QApplication::processEvents();
+    }
+    for (QAbstractItemView* view : w.findChildren<QAbstractItemView*>()) {
+        if (view->selectionMode() != QAbstractItemView::ExtendedSelection || !view->model() || view->model()->rowCount() < 2 ||
+            !view->isVisibleTo(&w))
+            continue;
+        QItemSelectionModel* chosen = view->selectionModel();
+        const auto row = [&](int r) { return view->model()->index(r, 0); };
+        chosen->select(row(0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (!one) chosen->select(row(1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
 const std::vector<Condition>& Conditions() {
     static const std::vector<Condition> conditions = {
         {"最初のページ",
@@ -1515,6 +1531,12 @@ const std::vector<Condition>& Conditions() {
              SetChecked(boxes[1], false);
              return true;
          }},
+        {"名称を1件だけ選んでいる", [](QWidget& w, const Ruled&, bool holds) { return BringOneRowChosen(w, holds); }},
+        {"条件が1つもない", [](QWidget& w, const Ruled&, bool holds) { return BringConditions(w, holds ? 0 : 1); }},
+        {"件ある",
+         [](QWidget& w, const Ruled&, bool holds) {
+             return BringConditions(w, holds ? TAddressSearch::kMaxItems : TAddressSearch::kMaxItems - 1);
+         }},
         {"一覧に行がある", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, holds); }},
         {"一覧に行がない", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, !holds); }},
         {"前回の記録がある",
@@ -1557,7 +1579,7 @@ struct EnablingRule {
 std::vector<EnablingRule> EnablingRules() {
     static const QRegularExpression rule(QStringLiteral("^(.*?)(?:ときだけ|ときに|ときは|では)(押せ|選べ)(ます|ません)$"));
     std::vector<EnablingRule> rules;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder()))
+    for (const auto& [context, text] : FilledTexts(TextFolder()))
         for (const ManualSection& s : text.sections)
             for (const ManualEntry& e : s.entries)
                 for (const std::string& raw : e.lines) {
@@ -1590,10 +1612,7 @@ const UnreadClaim kUnreadRules[] = {
     {3, "インストール済みの", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // インストール
     {3, "インストールしていない", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // アンインストール
     {17, "あいまいを選び、名称を入力した", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 対象除外選択
-    {21, "名称を1件だけ選んでいる", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 変更
     {46, "絞り込みをしている", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 絞り込みの解除
-    {47, "条件が1つもない", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 保存
-    {47, "10件ある", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 追加
     {47, "絞り込みをしている", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 絞り込みの解除
     {49, "重複データを表示している", "checked by the written-out case of EnablingRulesAreTheWindows"},  // 重複データ表示の解除
     {52, "アドレス帳一覧から照会している", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 変更
