@@ -397,7 +397,9 @@ TEST(EntryDicFill, ANameComesOnlyFromAResultThatHasOne) {
         r.Private = k.priv;
         FillFromDicResult(c, r, k.kind);
         EXPECT_EQ(c.CorpKanji.toStdString(), k.corp) << k.what;
-        if (std::string(k.corp) == typedCorp) EXPECT_EQ(c.CorpKana.toStdString(), "ﾐﾅﾄﾌﾞﾂﾘｭｳ") << k.what;
+        if (std::string(k.corp) == typedCorp) {
+            EXPECT_EQ(c.CorpKana.toStdString(), "ﾐﾅﾄﾌﾞﾂﾘｭｳ") << k.what;
+        }
         EXPECT_EQ(c.NameKanji.toStdString(), k.person) << k.what;
         EXPECT_EQ(c.Priv, k.shownPriv) << k.what;
     }

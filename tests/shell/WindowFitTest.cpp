@@ -314,8 +314,6 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     Stage().ReleaseKept();
 }
 
-void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
-
 INSTANTIATE_TEST_SUITE_P(Program, WindowFits, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
