@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -295,14 +296,35 @@ public:
         point_ = point;
         return true;
     }
-    // Takes it out; its loop device stays its own until it is plugged in again.
+    // Takes it out; its loop device stays its own until it is plugged in again. A FUSE driver still
+    // writes what it holds after umount returns, so its daemon is waited for, as the user waits for
+    // the stick's light before pulling it: a copy or another mount of the image made earlier could
+    // miss the last bytes (seen under load).
     void Pull() {
-        if (!point_.empty()) (void)!std::system(("umount '" + point_.string() + "' 2>/dev/null").c_str());
+        if (point_.empty()) return;
+        const std::vector<pid_t> daemons = DaemonsOf(point_);
+        (void)!std::system(("umount '" + point_.string() + "' 2>/dev/null").c_str());
+        for (const pid_t pid : daemons) {
+            for (int i = 0; i < 400 && ::kill(pid, 0) == 0; ++i) ::usleep(50000);
+        }
         point_.clear();
     }
     const std::string& Device() const { return held_; }
 
 private:
+    // The processes whose command line names point: the driver's daemon of that mount.
+    static std::vector<pid_t> DaemonsOf(const fs::path& point) {
+        std::vector<pid_t> found;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string line = ReadFileBytes(e.path() / "cmdline");
+            std::replace(line.begin(), line.end(), '\0', ' ');
+            if (line.find(point.string()) != std::string::npos) found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        return found;
+    }
     static void Detach(std::string& device) {
         if (!device.empty()) (void)!std::system(("losetup -d " + device + " 2>/dev/null").c_str());
         device.clear();
