@@ -794,9 +794,6 @@ const UnreadClaim kUnreadLengths[] = {
     {21, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 漢字
     {23, "全角で30文字、半角で60文字まで", "its field takes any length and is measured when it is saved"},  // 項目名
     {27, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 名称
-    {34, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // 電話番号
-    {36, "8文字まで", "no window the stage opens for the page has a field its caption names"},  // 郵便番号
-    {37, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 住所
     {40, "全角で50文字、半角で100文字まで", "no window the stage opens for the page has a field its caption names"},  // アドレス帳の名前
     {40, "全角50文字（半角100文字）", "a box's text: the name is measured when the book is made"},  // アドレス帳の名前の長さは全角で５０文字分までです
     {43, "全角10文字（半角20文字）まで", "no window the stage opens for the page has a field its caption names"},  // グループ名（グループ名の設定の画面）
@@ -806,10 +803,7 @@ const UnreadClaim kUnreadLengths[] = {
     {52, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // FAX番号・携帯電話1・携帯電話2
     {54, "全角11文字まで", "its field takes any length and is measured when it is saved"},  // 連名1〜連名5
     {54, "半角64文字まで", "no window the stage opens for the page has a field its caption names"},  // メールアドレス1・メールアドレス2
-    {55, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード５
     {56, "全角30文字（半角60文字）まで", "its field takes any length and is measured when it is saved"},  // 保護メモ項目１〜保護メモ項目１０
-    {65, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード８（メモ）
-    {66, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 取り込むテキストファイル
     {78, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {84, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
