@@ -167,6 +167,8 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
         b = new QToolButton(colorPage);
         b->setObjectName(QString::fromLatin1(button));
         b->setIcon(ColorSetGlyph());
+        // A button that shows a picture alone needs a name a user (and the manual) can call it by.
+        b->setToolTip(U("色の選択"));
         b->setAccessibleName(QString::fromUtf8(label) + QString::fromUtf8("の設定"));
         row->addWidget(b);
         row->addStretch(1);
