@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -16,7 +15,6 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -64,6 +62,7 @@
 #include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
+#include "tools/manual/WindowFacts.h"
 
 namespace qv::manual {
 namespace facts {
@@ -201,7 +200,7 @@ QGroupBox* GroupOf(QWidget& control) {
 TEST_F(ManualFacts, AGroupsEntryNamesEachOfItsChoices) {
     static const QRegularExpression listing(QStringLiteral("^([^（]+)（([^）]+・[^）]+)）$"));
     int groups = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::map<std::string, std::set<std::string>> named;  // a group's title -> the choices its entry names
         for (const ManualEntry& e : text.Section("項目").entries)
             if (const auto m = listing.match(U8(WithoutBlanks(e.name))); m.hasMatch())
@@ -408,7 +407,7 @@ std::vector<std::string> StepControls(const QString& step, QWidget& window) {
 TEST_F(ManualSteps, OpeningStepsLeadFromTheWindowTheyName) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<QString> furtherSteps;  // the lines that name no other window
         for (const std::string& raw : text.Section("開き方").lines)
             if (!U8(raw).contains(reference)) furtherSteps.push_back(U8(raw));
@@ -505,7 +504,7 @@ std::vector<std::string> FieldNames(const std::string& heading) {
 TEST_F(ManualFacts, MeasuresAreTheFields) {
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
     int checked = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<const ManualEntry*> claims;
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -559,7 +558,7 @@ TEST_F(ManualFacts, FirstStatesAreTheWindowsOnAFreshMachine) {
         bool checked;
     } kStates[] = {{"最初はチェックされています", true}, {"最初はチェックされていません", false}, {"初めはこちらです", true}};
     int claims = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::pair<std::string, bool>> said;  // a check box's or an option's name, checked
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -656,7 +655,7 @@ TEST_F(ManualFacts, ShortcutsAreThoseOfTheCommands) {
         std::string command, key, line;
     };
     std::vector<Said> said;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::string> lines;
         for (const ManualSection& s : text.sections) {
             lines.insert(lines.end(), s.lines.begin(), s.lines.end());
@@ -746,7 +745,7 @@ std::vector<LengthClaim> LengthClaims() {
     static const QRegularExpression pattern(QStringLiteral(
         "全角で?(\\d+)文字(?:（半角(\\d+)文字）|、半角で?(\\d+)文字)(?:まで)?|全角(\\d+)文字まで|半角(\\d+)文字まで|(\\d+)文字まで|(?<=は)(\\d+)文字(?=[、）]|など)"));
     std::vector<LengthClaim> claims;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder()))
+    for (const auto& [context, text] : FilledTexts(TextFolder()))
         for (const ManualSection& section : text.sections) {
             const auto read = [&, context = context](const std::string& entry, const std::vector<std::string>& lines) {
                 for (const std::string& raw : lines) {
@@ -855,58 +854,6 @@ QWidget* ClaimedField(const LengthClaim& c, const std::map<std::string, QWidget*
     return named.size() == 1 ? *named.begin() : nullptr;
 }
 
-// The text field of a field (a drop-down's), nullptr when it is none.
-QWidget* TextField(QWidget* field) {
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) return combo->lineEdit();
-    if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field)) return field;
-    return nullptr;
-}
-
-int Length(QWidget* field) {
-    if (auto* line = qobject_cast<QLineEdit*>(field)) return int(line->text().size());
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return int(plain->toPlainText().size());
-    if (auto* rich = qobject_cast<QTextEdit*>(field)) return int(rich->toPlainText().size());
-    return -1;
-}
-
-void Clear(QWidget* field) {
-    if (auto* line = qobject_cast<QLineEdit*>(field)) line->clear();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->clear();
-    if (auto* rich = qobject_cast<QTextEdit*>(field)) rich->clear();
-}
-
-// How many of count full-width characters a field keeps, put in as a Japanese user puts them: typed
-// through the input method (converted and put in at once) or pasted, where the input method is off.
-int KeptFullWidth(QWidget* field, int count) {
-    const QString text(count, QChar(0x3042));  // あ
-    Clear(field);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(field, &commit);
-    QApplication::processEvents();
-    const int typed = Length(field);
-    Clear(field);
-    QApplication::clipboard()->setText(text);
-    QTest::keySequence(field, QKeySequence::Paste);
-    QApplication::processEvents();
-    return std::max(typed, Length(field));
-}
-
-// How many of count half-width characters a field keeps, typed key by key: the most it keeps of
-// digits and hyphens, of digits, of letters (a field for numbers takes no letters, one for a
-// number may take no hyphen after another).
-int KeptHalfWidth(QWidget* field, int count) {
-    int most = 0;
-    for (const QString& probe : {QStringLiteral("12-"), QStringLiteral("1"), QStringLiteral("a")}) {
-        Clear(field);
-        QString typed;
-        for (int i = 0; i < count; ++i) typed += probe.at(i % probe.size());
-        QTest::keyClicks(field, typed);
-        most = std::max(most, Length(field));
-    }
-    return most;
-}
-
 // What a field keeps of full-width and of half-width characters, typed a few more than the claim
 // allows.
 struct Keeps {
@@ -996,6 +943,7 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
     for (const UnreadClaim& u : kUnreadLengths) listed.insert({u.page, u.claim});
     std::string notRead;
     for (const auto& [c, why] : unread) {
+        if (FilledByReference(PageText(c->page), c->claim)) continue;
         notRead += "\n  " + Where(*c) + ": " + why;
         const auto l = listed.find({c->page, c->claim});
         if (l == listed.end()) {
@@ -1050,7 +998,7 @@ const UnreadClaim kUnfollowedEntries[] = {
 TEST_F(ManualSteps, AnEntrysReferencesAreTheWindowsItsControlOpens) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::pair<std::string, std::set<int>>> entries;  // a control's name, the pages its entry refers to
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::set<int> refers;
@@ -1148,7 +1096,7 @@ std::vector<ListClaim> ListClaims() {
         "((?:「[^「」]+」|\\d+%(?:[～〜]\\d+%)?)(?:(?:や|または|、)?(?:「[^「」]+」|\\d+%(?:[～〜]\\d+%)?))+|「[^「」]+」(?:や|または)\\d+%(?:[～〜]\\d+%)?)(?:の形)?$"));
     static const QRegularExpression item(QStringLiteral("「([^「」]+)」|(\\d+%)[～〜](\\d+%)|(\\d+%)"));
     std::vector<ListClaim> claims;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         std::vector<std::string> lines;
         for (const ManualSection& s : text.sections)
             for (const ManualEntry& e : s.entries) lines.insert(lines.end(), e.lines.begin(), e.lines.end());
@@ -1227,6 +1175,7 @@ TEST_F(ManualFacts, ChoicesAPageListsAreTheWindowsLists) {
             return std::find(l.begin(), l.end(), first) != l.end();
         });
         if (list == lists.end() || listed.count({c.page, first})) {
+            if (FilledByReference(PageText(c.page), ItemsFact(c.items))) continue;
             notRead += "\n  " + std::to_string(c.page) + ".md: " + c.sentence;
             const auto l = listed.find({c.page, first});
             if (l == listed.end())
@@ -1287,7 +1236,7 @@ TEST_F(ManualFacts, TitlesAPageGivesAreThoseItsWindowsShow) {
     static const QRegularExpression quoted(QStringLiteral("「([^」]+)」"));
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int sentences = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         for (const char* section : {"目的", "開き方"})
             for (const std::string& line : text.Section(section).lines)
                 for (const QString& sentence : U8(WithoutBlanks(line)).split(QStringLiteral("。"))) {
@@ -1363,7 +1312,7 @@ TEST_F(ManualFacts, StepsNameControlsOfTheirWindows) {
         return windows[context];
     };
     int checked = 0;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         if (!FindView(context)) continue;
         // The steps begin where the page's window is opened from.
         std::set<int> openers = {context};
@@ -1557,7 +1506,7 @@ struct EnablingRule {
 std::vector<EnablingRule> EnablingRules() {
     static const QRegularExpression rule(QStringLiteral("^(.*?)(?:ときだけ|ときに|ときは|では)(押せ|選べ)(ます|ません)$"));
     std::vector<EnablingRule> rules;
-    for (const auto& [context, text] : ReadManualTexts(TextFolder()))
+    for (const auto& [context, text] : FilledTexts(TextFolder()))
         for (const ManualSection& s : text.sections)
             for (const ManualEntry& e : s.entries)
                 for (const std::string& raw : e.lines) {

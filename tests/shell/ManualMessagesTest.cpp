@@ -23,6 +23,7 @@
 #include "platform/testing/TempDir.h"
 #include "tests/support/TestFolders.h"
 #include "tools/manual/ManualSources.h"
+#include "tests/shell/ManualPageReading.h"
 #include "tools/manual/ManualText.h"
 
 namespace qv::manual {
@@ -361,7 +362,7 @@ const PageMessages& Page(int context) {
     const fs::path file = context == kFirstStart ? folder / "first-start.md" : ManualTextFile(folder, context);
     PageMessages& p = pages[context];
     if (!fs::exists(file)) return p;
-    const ManualText text = ReadManualText(file);
+    const ManualText text = FilledText(file);
     p.text = Squeezed(text.AllText());
     for (const ManualEntry& e : text.Section("メッセージ").entries) p.headings.push_back(Squeezed(e.name));
     return p;
@@ -1129,7 +1130,7 @@ TEST(ManualMessages, HeadingsQuoteTheirBoxesWhole) {
     const std::vector<std::vector<std::string>> boxes = Sources().WholeBoxes();
     const fs::path folder = SourceRoot() / "tools/manual/text";
     std::vector<int> contexts = {kFirstStart};
-    for (const auto& [context, text] : ReadManualTexts(folder)) contexts.push_back(context);
+    for (const auto& [context, text] : FilledTexts(folder)) contexts.push_back(context);
     for (int context : contexts)
         for (const std::string& heading : Page(context).headings)
             for (const std::string& partly : PartlyQuotedBoxes(heading, boxes))
@@ -1142,7 +1143,7 @@ TEST(ManualMessages, HeadingsShowNoValueOfATrialRun) {
     const fs::path folder = SourceRoot() / "tools/manual/text";
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".md") continue;
-        const ManualText text = ReadManualText(entry.path());
+        const ManualText text = FilledText(entry.path());
         for (const ManualEntry& e : text.Section("メッセージ").entries)
             for (const char* value : {"U+0000", "1文字目"})
                 EXPECT_EQ(e.name.find(value), std::string::npos) << entry.path().filename() << ": \"" << e.name << "\"";
@@ -1178,11 +1179,11 @@ TEST(ManualMessages, FindTheBoxesAStepQuotes) {
 TEST(ManualMessages, StepsQuoteOnlyListedBoxes) {
     const fs::path folder = SourceRoot() / "tools/manual/text";
     std::vector<int> contexts = {kFirstStart};
-    for (const auto& [context, text] : ReadManualTexts(folder)) contexts.push_back(context);
+    for (const auto& [context, text] : FilledTexts(folder)) contexts.push_back(context);
     int quotes = 0;
     for (int context : contexts) {
         const fs::path file = context == kFirstStart ? folder / "first-start.md" : ManualTextFile(folder, context);
-        const ManualText text = ReadManualText(file);
+        const ManualText text = FilledText(file);
         for (const ManualEntry& step : text.Section("操作の手順").entries) {
             for (const std::string& line : step.lines) {
                 for (const std::string& text : QuotedBoxes(line)) {

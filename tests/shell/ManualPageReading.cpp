@@ -16,7 +16,27 @@ namespace qv::manual {
 
 namespace fs = std::filesystem;
 
-ManualText PageText(int context) { return ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", context)); }
+const FactTable& BuiltFacts() {
+    static const FactTable facts = FactTable::Read(test_folders::Program() / ".." / "manual" / "shots" / kFactsFile);
+    return facts;
+}
+
+ManualText FilledText(const fs::path& file) { return ReadManualText(file, &BuiltFacts()); }
+
+std::map<int, ManualText> FilledTexts(const fs::path& folder) { return ReadManualTexts(folder, &BuiltFacts()); }
+
+ManualText PageText(int context) { return FilledText(ManualTextFile(test_folders::Source() / "tools/manual/text", context)); }
+
+bool FilledByReference(const ManualText& page, const std::string& words) {
+    const std::string said = WithoutBlanks(words);
+    if (said.empty()) return false;
+    return std::any_of(page.facts.begin(), page.facts.end(), [&](const FilledFact& f) {
+        const std::string fact = WithoutBlanks(f.text);
+        if (f.kind == "typed" || fact.empty()) return false;
+        const bool whole = f.kind == "len" || f.kind == "items" || f.kind == "range" || f.kind == "count";
+        return fact.find(said) != std::string::npos || (whole && said.find(fact) != std::string::npos);
+    });
+}
 
 std::string EntryText(int context, const std::string& section, const std::string& entry) {
     const ManualText text = PageText(context);

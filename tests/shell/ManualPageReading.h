@@ -3,6 +3,8 @@
 // the program is seen to do in the words a page uses for it and none of the words of its opposite.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +13,23 @@
 
 namespace qv::manual {
 
-// The hand-written text of help context's page (text/NNN.md of the source folder QV_SOURCE_DIR).
+// The facts the build wrote beside the manual's pictures (build/manual/shots/facts.tsv), which the
+// pages' references name: the tests read a page as the manual prints it, its facts filled by the
+// writer's own function from the same table.
+const FactTable& BuiltFacts();
+// A text file of the manual (text/NNN.md, first-start.md), its facts filled from BuiltFacts().
+ManualText FilledText(const std::filesystem::path& file);
+// Every text/NNN.md of folder, their facts filled from BuiltFacts().
+std::map<int, ManualText> FilledTexts(const std::filesystem::path& folder);
+
+// The text of help context's page (text/NNN.md of the source folder QV_SOURCE_DIR), its facts filled.
 ManualText PageText(int context);
+
+// Whether words a test found as a claim of page were filled in by a reference to the program's
+// facts, not typed: they lie within a filled fact, or hold a whole filled limit, list, range or
+// count. Such a claim is the program's by construction; a test that cannot read it needs no
+// excuse for it.
+bool FilledByReference(const ManualText& page, const std::string& words);
 // The text of an entry of a section of the page, lines joined; empty when there is none.
 std::string EntryText(int context, const std::string& section, const std::string& entry);
 // The whole text of a section of the page: its lines, its entries' headings and texts.

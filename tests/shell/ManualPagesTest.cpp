@@ -34,6 +34,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "tests/support/TestFolders.h"
 #include "tools/manual/ManualPages.h"
+#include "tests/shell/ManualPageReading.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
 
@@ -241,7 +242,7 @@ TEST_F(ManualPages, NameEveryWindowsTitleAndButtons) {
             ADD_FAILURE() << file << " is missing: the page of " << view.name << " has no text";
             continue;
         }
-        const ManualText text = ReadManualText(file);
+        const ManualText text = FilledText(file);
         QWidget* w = ShowView(stage, view, 0);
         if (!w) {
             ADD_FAILURE() << "could not be opened";
@@ -297,7 +298,7 @@ TEST_F(ManualPages, NameEveryWindowsTitleAndButtons) {
     // another press on its line ("設定 を押し、… OK") that of the dialog the press opened.
     static const QRegularExpression event(
         QStringLiteral("\\{\\{(\\d+)\\}\\}|OK\\s*を押|([^、。「」（）\\s{}]+)ボタンを押"));
-    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+    for (const auto& [context, text] : FilledTexts(TextFolder())) {
         for (const ManualEntry& step : text.Section("操作の手順").entries) {
             for (const std::string& raw : step.lines) {
                 const QString line = U8(raw);
@@ -376,7 +377,7 @@ QString Loose(const QString& text) {
 TEST_F(ManualPages, ContentsListTheFirstStartFirstAndEveryWindowUnderItsTitle) {
     const QString contents = PdfText(1, kPageOffset, true);
     ASSERT_FALSE(contents.isEmpty()) << "pdftotext found nothing: install poppler-utils, build the target Manual";
-    const ManualText firstStart = ReadManualText(TextFolder() / "first-start.md");
+    const ManualText firstStart = FilledText(TextFolder() / "first-start.md");
     // The first line after the heading and the columns' captions.
     QStringList lines = contents.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty(); }), lines.end());
@@ -419,8 +420,8 @@ TEST_F(ManualPages, IndexListsEveryWindowTitleAndEveryEntryWithItsPage) {
     }
     // Every ### entry of every file, where the writer says it put it: the page holds it, and the
     // index points there.
-    std::map<int, ManualText> texts = ReadManualTexts(TextFolder());
-    texts.emplace(-1, ReadManualText(TextFolder() / "first-start.md"));
+    std::map<int, ManualText> texts = FilledTexts(TextFolder());
+    texts.emplace(-1, FilledText(TextFolder() / "first-start.md"));
     std::map<int, std::vector<EntryPlace>> placed;
     for (const EntryPlace& e : places.entries) placed[e.context].push_back(e);
     std::map<int, QString> pageText;
@@ -468,7 +469,7 @@ TEST(ManualFirstStart, NamesEveryCommandOfTheAdministratorTool) {
     ASSERT_TRUE(tool.waitForFinished(10000)) << "Quvarn215Admin did not run";
     const QString usage = QString::fromUtf8(tool.readAllStandardError());
     static const QRegularExpression command(QStringLiteral("\\b[a-z]+(-[a-z]+)*\\b"));
-    const QString chapter = U8(ReadManualText(TextFolder() / "first-start.md").AllText());
+    const QString chapter = U8(FilledText(TextFolder() / "first-start.md").AllText());
     int commands = 0;
     for (auto m = command.globalMatch(usage.section(QLatin1Char(':'), 1)); m.hasNext(); ++commands) {
         const QString name = m.next().captured(0);
@@ -491,6 +492,10 @@ TEST(ManualText, RefusesABrokenFileNamingItsLine) {
         {"a reference without a number", "# t\n## 目的\n{{ab}}\n", 3},
         {"a reference to no page", "# t\n## 目的\nok\n## 開き方\n- {{4}}\n", 5},
         {"a section missing", "# t\n## 目的\n## 開き方\n## 項目\n## 操作の手順\n", 5},
+        {"a fact of no kind", "# t\n## 目的\n{{limit:edtTitle}}\n", 3},
+        {"a fact without its control", "# t\n## 目的\nok\n{{len:}}\n", 4},
+        {"a typed fact without why", "# t\n## 目的\n{{typed:15文字}}\n", 3},
+        {"a reference left open", "# t\n## 目的\n{{len:edtTitle\n", 3},
     };
     for (const auto& c : cases) {
         try {
@@ -504,6 +509,54 @@ TEST(ManualText, RefusesABrokenFileNamingItsLine) {
     const ManualText ok = ParseManualText("# t\n## 目的\na\n\nb\n## 開き方\n- x\n## 項目\n### 登録\ny\n## 操作の手順\n## メッセージ\n", "f");
     EXPECT_EQ(ok.Section("項目").entries.at(0).name, "登録");
     EXPECT_EQ(ok.Section("目的").lines, (std::vector<std::string>{"a", "", "b"}));
+}
+
+// A fact's reference is filled from the program's facts, in the page's own windows or in those of
+// the help context it names; one the facts do not hold stops the build naming the file and line,
+// as does a page that is no window's naming a control without its window.
+TEST(ManualText, FillsFactsFromTheProgramAndRefusesAnUnknownOne) {
+    FactTable facts;
+    facts.Add(117, "edtTitle", "len", "全角15文字（半角30文字）");
+    facts.Add(117, "", "title", "「差出人の編集」");
+    facts.Add(74, "actSenderEdit", "menu", "「編集」→「差出人の編集」");
+    facts.Add(0, "kSenderJoints", "count", "5人");
+    const struct {
+        const char* line;
+        const char* filled;  // nullptr: refused
+    } cases[] = {
+        {"名前です（{{len:edtTitle}}まで）。", "名前です（全角15文字（半角30文字）まで）。"},
+        {"{{title:}}と{{title:117}}", "「差出人の編集」と「差出人の編集」"},
+        {"{{menu:074/actSenderEdit}}を選び、{{74}}に戻ります", "「編集」→「差出人の編集」を選び、{{74}}に戻ります"},
+        {"{{count:kSenderJoints}}まで", "5人まで"},
+        {"{{typed:最大50件|the list is cut when it is saved}}です", "最大50件です"},
+        {"{{len:edtTitel}}", nullptr},
+        {"{{len:74/edtTitle}}", nullptr},
+        {"{{title:74}}", nullptr},
+        {"{{count:kNoSuchConstant}}", nullptr},
+        {"{{button:edtTitle}}", nullptr},
+    };
+    for (const auto& c : cases) {
+        try {
+            const std::string filled = FillFacts(c.line, 117, facts, "x/117.md", 9);
+            EXPECT_TRUE(c.filled) << c.line << ": accepted as " << filled;
+            if (c.filled) {
+                EXPECT_EQ(filled, c.filled);
+            }
+        } catch (const ManualTextError& e) {
+            EXPECT_FALSE(c.filled) << c.line << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("x/117.md:9:"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(FillFacts("{{len:edtTitle}}", 0, facts, "x/first-start.md", 3), ManualTextError);
+    const ManualText page = ParseManualText("# t\n## 目的\n{{len:edtTitle}}まで\n## 開き方\n## 項目\n## 操作の手順\n## メッセージ\n",
+                                            "x/117.md", &facts);
+    EXPECT_EQ(page.Section("目的").lines.at(0), "全角15文字（半角30文字）まで");
+    ASSERT_EQ(page.facts.size(), 1u);
+    EXPECT_EQ(page.facts[0].reference, "len:edtTitle");
+    // Without the facts a reader keeps the references as written.
+    EXPECT_EQ(ParseManualText("# t\n## 目的\n{{len:x}}\n## 開き方\n## 項目\n## 操作の手順\n## メッセージ\n", "x/117.md")
+                  .Section("目的").lines.at(0),
+              "{{len:x}}");
 }
 
 TEST(ManualText, NamesButtonsWithoutTheirMnemonics) {

@@ -2,7 +2,8 @@
 // the demo data: one PNG per window view, and index.tsv (help context, file, the window's title; a
 // title the window shows in another state has no file)
 // for WriteManual, and texts.tsv (file, a text the window shows as photographed) for the tests
-// that check the pictures that go into the manual. Run with QT_QPA_PLATFORM=offscreen and a screen of 1366 x 768 (configfile=); the
+// that check the pictures that go into the manual, and facts.tsv (WindowFacts.h: the facts of every
+// named control of each window, which the texts' references name). Run with QT_QPA_PLATFORM=offscreen and a screen of 1366 x 768 (configfile=); the
 // stage (ManualWindows.h) puts home, data, settings and registry into STAGEFOLDER, made afresh.
 // Usage: ManualShots SHOTFOLDER STAGEFOLDER PROGRAMFOLDER
 #include <QApplication>
@@ -13,11 +14,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <filesystem>
 #include <map>
 
 #include "platform/QvApplication.h"
 #include "tools/manual/ManualWindows.h"
+#include "tools/manual/WindowFacts.h"
 
 namespace {
 
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
     QTextStream texts(&textsFile);
     texts.setEncoding(QStringConverter::Utf8);
     int failed = 0;
+    qv::manual::FactTable facts;
+    qv::manual::AddProgramConstants(facts);
     try {
         qv::manual::ManualStage stage(argv[2], argv[3]);
         std::map<int, int> count;
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
                 for (const char* title : view.otherTitles) out << view.context << "\t\t" << QString::fromUtf8(title) << '\n';
                 for (QString text : qv::manual::VisibleTexts(*w))
                     texts << file << '\t' << text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' ')) << '\n';
+                // After the picture: measuring the fields types into them.
+                qv::manual::AddWindowFacts(*w, view.context, facts);
             }
             qv::manual::CloseView(stage, w);
         }
@@ -91,6 +98,12 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ManualShots: %s\n", e.what());
+        return 1;
+    }
+    std::ofstream factsFile(shots / qv::manual::kFactsFile, std::ios::binary | std::ios::trunc);
+    factsFile << facts.Tsv();
+    if (!factsFile) {
+        std::fprintf(stderr, "ManualShots: cannot write %s\n", (shots / qv::manual::kFactsFile).c_str());
         return 1;
     }
     return failed ? 1 : 0;

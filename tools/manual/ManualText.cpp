@@ -1,6 +1,5 @@
 #include "tools/manual/ManualText.h"
 
-#include "tools/manual/ManualPages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +45,7 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 }  // namespace
 
-ManualText ParseManualText(const std::string& utf8, const fs::path& file) {
+ManualText ParseManualText(const std::string& utf8, const fs::path& file, const FactTable* facts) {
     ManualText text;
     text.file = file;
     std::istringstream in(utf8);
@@ -88,17 +87,12 @@ ManualText ParseManualText(const std::string& utf8, const fs::path& file) {
         ManualSection& s = text.sections.back();
         std::vector<std::string>& into = s.entries.empty() ? s.lines : s.entries.back().lines;
         if (line.empty() && (into.empty() || into.back().empty())) continue;
-        // A reference must name a number: {{ab}} or an unclosed {{ would print as it stands.
-        for (std::size_t at = line.find("{{"); at != std::string::npos; at = line.find("{{", at + 2)) {
-            const std::size_t end = line.find("}}", at);
-            const std::string inner = end == std::string::npos ? "" : line.substr(at + 2, end - at - 2);
-            if (inner.empty() || inner.size() > 4 ||
-                !std::all_of(inner.begin(), inner.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                throw ManualTextError(file, number, "a reference must be {{NN}}, the number of a help context");
-            const int context = std::stoi(inner);
-            if (std::none_of(std::begin(kHelpPages), std::end(kHelpPages), [&](const HelpPage& p) { return p.context == context; }))
-                throw ManualTextError(file, number, "{{" + inner + "}} names no window's page (tools/manual/ManualPages.h)");
-        }
+        // {{NN}} stays for the writer; a fact's reference is filled from the program's facts when
+        // the reader has them, else checked and left as it stands.
+        if (facts)
+            line = FillFacts(line, ContextOfTextFile(file), *facts, file, number, &text.facts);
+        else
+            CheckReferences(line, file, number);
         into.push_back(line);
     }
     if (text.title.empty()) throw ManualTextError(file, 1, "the file is empty");
@@ -113,12 +107,12 @@ ManualText ParseManualText(const std::string& utf8, const fs::path& file) {
     return text;
 }
 
-ManualText ReadManualText(const fs::path& file) {
+ManualText ReadManualText(const fs::path& file, const FactTable* facts) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ManualTextError(file, 0, "cannot be read");
     std::stringstream bytes;
     bytes << in.rdbuf();
-    return ParseManualText(bytes.str(), file);
+    return ParseManualText(bytes.str(), file, facts);
 }
 
 fs::path ManualTextFile(const fs::path& folder, int context) {
@@ -127,13 +121,13 @@ fs::path ManualTextFile(const fs::path& folder, int context) {
     return folder / name;
 }
 
-std::map<int, ManualText> ReadManualTexts(const fs::path& folder) {
+std::map<int, ManualText> ReadManualTexts(const fs::path& folder, const FactTable* facts) {
     std::map<int, ManualText> texts;
     static const std::regex numbered(R"((\d{3})\.md)");
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         std::smatch m;
-        if (std::regex_match(name, m, numbered)) texts.emplace(std::stoi(m[1]), ReadManualText(entry.path()));
+        if (std::regex_match(name, m, numbered)) texts.emplace(std::stoi(m[1]), ReadManualText(entry.path(), facts));
     }
     return texts;
 }
@@ -144,8 +138,12 @@ std::string ExpandReferences(const std::string& line, const std::function<std::s
     for (std::size_t at = line.find("{{"); at != std::string::npos; at = line.find("{{", from)) {
         const std::size_t end = line.find("}}", at);
         if (end == std::string::npos) break;
+        const std::string inner = line.substr(at + 2, end - at - 2);
         out += line.substr(from, at - from);
-        out += reference(std::stoi(line.substr(at + 2, end - at - 2)));
+        // A fact's reference left unfilled stays as written.
+        out += std::all_of(inner.begin(), inner.end(), [](char c) { return c >= '0' && c <= '9'; }) && !inner.empty()
+                   ? reference(std::stoi(inner))
+                   : "{{" + inner + "}}";
         from = end + 2;
     }
     return out + line.substr(from);

@@ -1,8 +1,12 @@
 // The hand-written text of one page of the manual (text/NNN.md, text/first-start.md): a title line
 // "# <title>", then the sections 目的, 開き方, 項目, 操作の手順 and メッセージ in that order, each
 // "## <name>"; the last three hold entries "### <name>" with their text. Inline only {{NN}} (a
-// reference to the page of help context NN) and **…** (emphasis). Free of Qt, so that a test can
-// read the same files as the writer.
+// reference to the page of help context NN), **…** (emphasis) and the references to the program's
+// facts (ManualFacts.h): {{len:edtTitle}}, {{title:}}, {{items:cbxKind}}, {{first:…}}, {{menu:…}},
+// {{key:…}}, {{button:…}}, {{caption:…}}, {{range:…}}, {{count:…}} and {{typed:words|why}}, filled
+// from the table ManualShots writes when the reader is given it (the writer and the tests that read
+// the pages always are), so that a fact of the program is never typed. Free of Qt, so that a test
+// can read the same files as the writer.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tools/manual/ManualFacts.h"
 
 namespace qv::manual {
 
@@ -35,6 +41,7 @@ struct ManualText {
     std::filesystem::path file;
     std::string title;
     std::vector<ManualSection> sections;  // kSectionNames, in order
+    std::vector<FilledFact> facts;        // the facts filled in, in the order they stand
     const ManualSection& Section(const std::string& name) const;
     // Everything the file says, marks and all: headings and text.
     std::string AllText() const;
@@ -45,11 +52,13 @@ struct ManualText {
 inline const std::vector<std::string> kSectionNames = {"目的", "開き方", "項目", "操作の手順", "メッセージ"};
 inline constexpr int kPageSections = 2;
 
-ManualText ParseManualText(const std::string& utf8, const std::filesystem::path& file);
-ManualText ReadManualText(const std::filesystem::path& file);
+// With facts, every fact's reference is filled (one the table has not stops the reading, naming
+// the file and line); without, references are checked and kept as written.
+ManualText ParseManualText(const std::string& utf8, const std::filesystem::path& file, const FactTable* facts = nullptr);
+ManualText ReadManualText(const std::filesystem::path& file, const FactTable* facts = nullptr);
 
 // Every text/NNN.md of folder by help context; first-start.md apart.
-std::map<int, ManualText> ReadManualTexts(const std::filesystem::path& folder);
+std::map<int, ManualText> ReadManualTexts(const std::filesystem::path& folder, const FactTable* facts = nullptr);
 std::filesystem::path ManualTextFile(const std::filesystem::path& folder, int context);
 
 // Replaces each {{NN}} of line with what reference(NN) returns; a number without a page is refused.

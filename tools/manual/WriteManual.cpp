@@ -342,10 +342,13 @@ void DateTheDocument(qv::pdf::PdfObjects& pdf, const QDateTime& when) {
 
 // The texts; throws ManualTextError naming the file that breaks the format (WindowTitles checks
 // each page's title).
-Texts ReadTexts(const fs::path& folder) {
+// The facts the texts name are those ManualShots wrote beside the pictures.
+Texts ReadTexts(const fs::path& folder, const QString& shots) {
     Texts texts;
-    texts.pages = ReadManualTexts(folder);
-    if (fs::exists(folder / "first-start.md")) texts.firstStart = std::make_unique<ManualText>(ReadManualText(folder / "first-start.md"));
+    const FactTable facts = shots.isEmpty() ? FactTable() : FactTable::Read(fs::path(shots.toStdString()) / kFactsFile);
+    texts.pages = ReadManualTexts(folder, &facts);
+    if (fs::exists(folder / "first-start.md"))
+        texts.firstStart = std::make_unique<ManualText>(ReadManualText(folder / "first-start.md", &facts));
     return texts;
 }
 
@@ -852,7 +855,7 @@ int main(int argc, char** argv) {
     const Arguments args{QString::fromLocal8Bit(argv[1]), argv[2], argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString(),
                          argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString(), argc >= 6 ? fs::path(argv[5]) : fs::path()};
     try {
-        const Texts texts = ReadTexts(args.texts);
+        const Texts texts = ReadTexts(args.texts, args.shots);
         const Photographs shots = ReadPhotographs(args.shots);
         const WindowTitles titles(shots, texts.pages, args.sources);
 

@@ -2,8 +2,9 @@
 """Checks the manual's hand-written texts in tools/manual/text/ for what the writer's parser lets
 through: for every help context of the page table and for first-start.md, the file exists, its
 first line is "# " and the page's title, the five sections are there in order, 目的 and 開き方 hold
-no entries and 開き方 only bullets, the inline marks are only {{NN}} and **...**, each {{NN}} names a
-page of the table, and no line ends in blanks. That each page names its window's buttons is
+no entries and 開き方 only bullets, the inline marks are only {{NN}}, **...** and the references to
+the program's facts ({{KIND:TARGET}}, {{typed:words|why}}; ManualFacts.h), each {{NN}} names a page
+of the table, and no line ends in blanks. That each page names its window's buttons is
 manual_pages_tests' check, which reads them from the windows themselves.
 
 Usage: python3 tools/manual/check_texts.py   (exit status 1 when something is wrong)
@@ -15,6 +16,9 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 PAGES = {int(c): t for c, t in re.findall(r'\{(\d+), "([^"]+)"\}', (HERE / "ManualPages.h").read_text(encoding="utf-8"))}
 SECTIONS = ["目的", "開き方", "項目", "操作の手順", "メッセージ"]
+KINDS = "len|title|items|first|menu|key|button|caption|range|count"
+# A {{ that opens no reference the writer reads: a page's number, a fact, a typed fact with why.
+STRAY_BRACES = re.compile(r"\{\{(?!\d+\}\}|(?:" + KINDS + r"):[^{}]*\}\}|typed:[^{}|]+\|[^{}]+\}\})")
 
 
 def check(name, context, text):
@@ -38,7 +42,7 @@ def check(name, context, text):
         for ref in re.findall(r"\{\{(\d+)\}\}", line):
             if int(ref) not in PAGES:
                 faults.append(f"line {number}: {{{{{ref}}}}} is no page")
-        if re.search(r"\{\{(?!\d+\}\})", line) or line.count("**") % 2 or "`" in line or "](" in line:
+        if STRAY_BRACES.search(line) or line.count("**") % 2 or "`" in line or "](" in line:
             faults.append(f"line {number}: a mark the writer does not read")
         if line != line.rstrip():
             faults.append(f"line {number}: trailing blanks")

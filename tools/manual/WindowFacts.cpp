@@ -1,0 +1,308 @@
+#include "tools/manual/WindowFacts.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/books/AdrsListDefs.h"
+#include "app/listtools/AdrsSch.h"
+#include "app/settingsdialog/EnvModel.h"
+#include "printdialogs/SenderData.h"
+#include "search/SearchNames.h"
+#include "tools/manual/ManualText.h"
+#include "tools/manual/ManualWindows.h"
+
+namespace qv::manual {
+
+QWidget* TextField(QWidget* field) {
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) return combo->lineEdit();
+    if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field)) return field;
+    return nullptr;
+}
+
+namespace {
+
+int Length(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return int(line->text().size());
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return int(plain->toPlainText().size());
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) return int(rich->toPlainText().size());
+    return -1;
+}
+
+void Clear(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->clear();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->clear();
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) rich->clear();
+}
+
+QString Text(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->toPlainText();
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) return rich->toPlainText();
+    return {};
+}
+
+void SetText(QWidget* field, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->setText(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->setPlainText(text);
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) rich->setPlainText(text);
+}
+
+bool ReadOnly(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) return rich->isReadOnly();
+    return true;
+}
+
+// Longer than any limit of the program's fields (a path: 260 bytes).
+constexpr int kProbe = 300;
+
+// One line of facts.tsv: no tab, no line break; the stage's home (HOME while the stage lives) as the
+// user's, as the pictures show it, so that the manual is the same from any build folder.
+std::string Cell(QString text) {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty()) text.replace(home, QString::fromUtf8(kUsersHome));
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+}
+
+// A caption as the pages name it: the mnemonic and "..." gone, a rich text's marks left out.
+std::string Caption(const QString& text) {
+    QString plain = text;
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument doc;
+        doc.setHtml(text);
+        plain = doc.toPlainText();
+    }
+    return StripMnemonic(Cell(plain));
+}
+
+std::vector<std::string> ComboItems(const QComboBox& combo) {
+    std::vector<std::string> items;
+    for (int i = 0; i < combo.count(); ++i) items.push_back(Cell(combo.itemText(i)));
+    return items;
+}
+
+std::string CheckedFact(bool checked) { return checked ? "チェックされています" : "チェックされていません"; }
+
+// The radio buttons a group box or a button group holds, in their order.
+std::vector<QRadioButton*> Radios(const QList<QAbstractButton*>& buttons) {
+    std::vector<QRadioButton*> radios;
+    for (QAbstractButton* b : buttons)
+        if (auto* r = qobject_cast<QRadioButton*>(b)) radios.push_back(r);
+    return radios;
+}
+
+void AddGroup(const std::vector<QRadioButton*>& radios, int context, const std::string& name, FactTable& table) {
+    if (radios.empty() || name.empty()) return;
+    std::vector<std::string> items;
+    std::string first;
+    for (QRadioButton* r : radios) {
+        items.push_back(Caption(r->text()));
+        if (r->isChecked()) first = items.back();
+    }
+    table.Add(context, name, "items", ItemsFact(items));
+    if (!first.empty()) table.Add(context, name, "first", QuotedFact(first));
+}
+
+void AddLimit(QWidget* control, int context, const std::string& name, FactTable& table) {
+    QWidget* field = TextField(control);
+    if (!field || ReadOnly(field)) return;
+    // A field the window keeps disabled in this state takes typing in another.
+    const bool enabled = field->isEnabled();
+    if (!enabled) field->setEnabled(true);
+    if (field->isEnabled()) {
+        const QString had = Text(field);
+        const FieldLimit limit = MeasureLimit(field);
+        SetText(field, had);
+        if (limit.limited)
+            table.Add(context, name, "len", LengthFact(limit.numbers ? 0 : limit.full, limit.half, limit.digitsOnly));
+    }
+    if (!enabled) field->setEnabled(false);
+}
+
+void AddControl(QWidget* w, int context, FactTable& table) {
+    const std::string name = w->objectName().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (!label->text().isEmpty()) table.Add(context, name, "caption", QuotedFact(Caption(label->text())));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        const std::string caption = Caption(button->text());
+        if (caption.empty() && !button->toolTip().isEmpty()) table.Add(context, name, "button", Caption(button->toolTip()));
+        if (caption.empty()) return;
+        table.Add(context, name, "button", caption);
+        table.Add(context, name, "caption", QuotedFact(caption));
+        if (qobject_cast<QCheckBox*>(w)) table.Add(context, name, "first", CheckedFact(button->isChecked()));
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        table.Add(context, name, "caption", QuotedFact(Caption(group->title())));
+        if (group->isCheckable()) table.Add(context, name, "first", CheckedFact(group->isChecked()));
+        AddGroup(Radios(group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)), context, name, table);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        table.Add(context, name, "items", ItemsFact(ComboItems(*combo)));
+        table.Add(context, name, "first", QuotedFact(Cell(combo->currentText())));
+        AddLimit(combo, context, name, table);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        std::vector<std::string> items;
+        for (int i = 0; i < list->count(); ++i) items.push_back(Cell(list->item(i)->text()));
+        table.Add(context, name, "items", ItemsFact(items));
+        if (list->currentItem()) table.Add(context, name, "first", QuotedFact(Cell(list->currentItem()->text())));
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        std::vector<std::string> items;
+        for (int i = 0; i < tabs->count(); ++i) {
+            items.push_back(Caption(tabs->tabText(i)));
+            if (!tabs->widget(i)->objectName().isEmpty())
+                table.Add(context, tabs->widget(i)->objectName().toStdString(), "caption", QuotedFact(items.back()));
+        }
+        table.Add(context, name, "items", ItemsFact(items));
+        if (tabs->currentIndex() >= 0) table.Add(context, name, "first", QuotedFact(items[std::size_t(tabs->currentIndex())]));
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        const std::string unit = Cell(spin->suffix().trimmed());
+        table.Add(context, name, "range", std::to_string(spin->minimum()) + "～" + std::to_string(spin->maximum()) + unit);
+        table.Add(context, name, "first", QuotedFact(Cell(spin->text())));
+    } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
+        const std::string unit = Cell(dspin->suffix().trimmed());
+        const auto number = [&](double v) { return Cell(QString::number(v, 'f', dspin->decimals())); };
+        table.Add(context, name, "range", number(dspin->minimum()) + "～" + number(dspin->maximum()) + unit);
+        table.Add(context, name, "first", QuotedFact(Cell(dspin->text())));
+    } else if (TextField(w)) {
+        table.Add(context, name, "first", QuotedFact(Cell(Text(w))));
+        AddLimit(w, context, name, table);
+    }
+}
+
+// The captions of the menus an action stands in, from the menu bar down.
+bool MenuPath(QMenu* menu, const QAction* action, std::vector<std::string>& path) {
+    for (QAction* a : menu->actions()) {
+        if (a == action) {
+            path.push_back(Caption(a->text()));
+            return true;
+        }
+        if (a->menu()) {
+            path.push_back(Caption(a->text()));
+            if (MenuPath(a->menu(), action, path)) return true;
+            path.pop_back();
+        }
+    }
+    return false;
+}
+
+void AddAction(QWidget& window, QAction* action, int context, FactTable& table) {
+    const std::string name = action->objectName().toStdString();
+    const std::string caption = Caption(action->text());
+    if (!caption.empty()) table.Add(context, name, "button", caption);
+    if (!action->shortcut().isEmpty())
+        table.Add(context, name, "key", Cell(action->shortcut().toString(QKeySequence::PortableText)));
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions()) {
+            std::vector<std::string> path{Caption(top->text())};
+            if (top->menu() && MenuPath(top->menu(), action, path)) {
+                table.Add(context, name, "menu", MenuFact(path));
+                return;
+            }
+        }
+}
+
+}  // namespace
+
+int KeptFullWidth(QWidget* field, int count) {
+    const QString text(count, QChar(0x3042));  // あ
+    Clear(field);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+    QApplication::processEvents();
+    const int typed = Length(field);
+    Clear(field);
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(field, QKeySequence::Paste);
+    QApplication::processEvents();
+    return std::max(typed, Length(field));
+}
+
+int KeptHalfWidth(QWidget* field, int count) {
+    int most = 0;
+    for (const QString& probe : {QStringLiteral("12-"), QStringLiteral("1"), QStringLiteral("a")}) {
+        Clear(field);
+        QString typed;
+        for (int i = 0; i < count; ++i) typed += probe.at(i % probe.size());
+        QTest::keyClicks(field, typed);
+        most = std::max(most, Length(field));
+    }
+    return most;
+}
+
+FieldLimit MeasureLimit(QWidget* field) {
+    FieldLimit limit;
+    limit.full = KeptFullWidth(field, kProbe);
+    if (limit.full >= kProbe) return limit;
+    limit.half = KeptHalfWidth(field, limit.full > 0 ? 2 * limit.full + 5 : kProbe);
+    if (limit.half <= 0 || limit.half >= kProbe) return limit;
+    limit.limited = true;
+    const auto keeps = [&](const char* typed) {
+        Clear(field);
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+        return Length(field) > 0;
+    };
+    limit.numbers = !keeps("a");
+    limit.digitsOnly = limit.numbers && !keeps("-");
+    Clear(field);
+    return limit;
+}
+
+void AddWindowFacts(QWidget& window, int context, FactTable& table) {
+    table.Add(context, "", "title", QuotedFact(Cell(window.windowTitle())));
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        AddControl(w, context, table);
+    }
+    for (QButtonGroup* group : window.findChildren<QButtonGroup*>())
+        AddGroup(Radios(group->buttons()), context, group->objectName().toStdString(), table);
+    for (QAction* action : window.findChildren<QAction*>())
+        if (!action->objectName().isEmpty() && !action->objectName().startsWith(QLatin1String("qt_")))
+            AddAction(window, action, context, table);
+}
+
+void AddProgramConstants(FactTable& table) {
+    // name, the program's own constant, the unit a page counts it in
+    struct Constant {
+        const char* name;
+        long long value;
+        const char* unit;
+    };
+    const Constant constants[] = {
+        {"kKeywordCount", kKeywordCount, "つ"},
+        {"kViewGroupCount", kViewGroupCount, "個"},
+        {"kMaxHisCount", kMaxHisCount, "件"},
+        {"kNameHistoryRows", kNameHistoryRows, "件"},
+        {"TAddressSearch::kMaxItems", TAddressSearch::kMaxItems, "個"},
+        {"kSenderJoints", kSenderJoints, "人"},
+        {"kSenderContacts", kSenderContacts, "つ"},
+    };
+    for (const Constant& c : constants) table.Add(0, c.name, "count", std::to_string(c.value) + c.unit);
+}
+
+}  // namespace qv::manual
