@@ -815,9 +815,6 @@ const UnreadClaim kUnreadLengths[] = {
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {99, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {106, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
-    {116, "50文字まで", "no window the stage opens for the page has a field its caption names"},  // 追加情報（項目1～項目4）
-    {129, "128文字まで", "no window the stage opens for the page has a field its caption names"},  // 名前・カナ・TEL・E-Mail・メモ
-    {141, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 復元先
 };
 
 // The clause a claim closes: its sentence up to it, after the last 、 ("会社名は全角56文字（半角112
