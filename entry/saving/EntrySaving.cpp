@@ -33,9 +33,6 @@ constexpr const char* kMsgPosDigits = "正しい桁数の郵便番号を入力�
 constexpr const char* kMsgEditGone = "変更データを参照できませんでした  ";
 constexpr const char* kMsgBookFull = "最大登録件数10万件に達しました  \r\nこれ以上登録できません  ";
 
-// The number fields hold 11 digits in the book while their edits take 13 characters with hyphens.
-constexpr std::size_t kNumberDigits = 11;
-
 struct NumberRule {
     const char* field;
     QString TEntryControls::*text;
@@ -165,7 +162,7 @@ std::optional<TEntryRefusal> CheckEntry(const TEntryControls& c, bool isNew, con
     for (const NumberRule& rule : kNumberRules) {
         std::size_t digits = 0;
         if (!DigitsAndHyphens(TrimBlanks(c.*rule.text), digits)) return Refusal(rule.field, rule.badChars);
-        if (digits > kNumberDigits) return Refusal(rule.field, rule.tooLong);
+        if (digits > kEntryNumberDigits) return Refusal(rule.field, rule.tooLong);
     }
     const QString pos = TrimBlanks(c.Pos);
     if (!pos.isEmpty()) {

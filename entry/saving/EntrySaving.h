@@ -27,6 +27,10 @@ class Table;
 
 // ----- Validation ----------------------------------------------------------------------------------
 
+// The digits a telephone, fax or mobile number holds in the book, while its field takes 13
+// characters with hyphens; the manual gives it (tools/manual/WindowFacts.cpp).
+inline constexpr std::size_t kEntryNumberDigits = 11;
+
 // Why the controls cannot be saved: the message (CP932) and the control that takes the focus.
 struct TEntryRefusal {
     const char* Field;      // objectName of the edit

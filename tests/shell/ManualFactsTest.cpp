@@ -783,8 +783,10 @@ std::string Where(const LengthClaim& c) {
            (c.entry.empty() ? "" : " 「" + c.entry + "」") + ": 「" + c.claim + "」";
 }
 
-// The claims of lengths no window on the stage shows the field of, or whose field takes any length
-// and measures it when it is saved (in its own words, which its box gives).
+// The claims of lengths this test cannot read: no window on the stage shows the field, the field has
+// no caption the window links to it (by which the test finds a field; a {{len:…}} reference reads
+// it), or it takes any length and measures it when it is saved (in its own words, which its box
+// gives).
 struct UnreadClaim {
     int page;
     const char* claim;
@@ -794,22 +796,17 @@ const UnreadClaim kUnreadLengths[] = {
     {21, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 漢字
     {23, "全角で30文字、半角で60文字まで", "its field takes any length and is measured when it is saved"},  // 項目名
     {27, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 名称
-    {34, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // 電話番号
-    {36, "8文字まで", "no window the stage opens for the page has a field its caption names"},  // 郵便番号
-    {37, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 住所
-    {40, "全角で50文字、半角で100文字まで", "no window the stage opens for the page has a field its caption names"},  // アドレス帳の名前
+    {34, "13文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 電話番号
+    {36, "8文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 郵便番号
+    {37, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 住所
+    {40, "全角で50文字、半角で100文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // アドレス帳の名前
     {40, "全角50文字（半角100文字）", "a box's text: the name is measured when the book is made"},  // アドレス帳の名前の長さは全角で５０文字分までです
-    {43, "全角10文字（半角20文字）まで", "no window the stage opens for the page has a field its caption names"},  // グループ名（グループ名の設定の画面）
-    {43, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード項目（キーワード項目の設定の画面）
+    {43, "全角10文字（半角20文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // グループ名（グループ名の設定の画面）
+    {43, "全角6文字（半角12文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード項目（キーワード項目の設定の画面）
     {44, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // 保護メモ項目
-    {52, "全角25文字まで", "its field takes any length and is measured when it is saved"},  // 部署・役職
-    {52, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // FAX番号・携帯電話1・携帯電話2
-    {54, "全角11文字まで", "its field takes any length and is measured when it is saved"},  // 連名1〜連名5
-    {54, "半角64文字まで", "no window the stage opens for the page has a field its caption names"},  // メールアドレス1・メールアドレス2
-    {55, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード５
-    {56, "全角30文字（半角60文字）まで", "its field takes any length and is measured when it is saved"},  // 保護メモ項目１〜保護メモ項目１０
-    {65, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード８（メモ）
-    {66, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 取り込むテキストファイル
+    {55, "全角50文字（半角100文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード１〜キーワード５
+    {65, "全角50文字（半角100文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード１〜キーワード８（メモ）
+    {66, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 取り込むテキストファイル
     {78, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {84, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
@@ -824,31 +821,46 @@ std::string Clause(const LengthClaim& c) {
     return comma == std::string::npos ? c.before : c.before.substr(comma + std::string("、").size());
 }
 
-// The field a claim is of: of the fields its entry's heading names, the one its clause names (by its
-// name or the end of it: フリガナ of 会社名フリガナ); else the field of the window its clause names;
-// else the one field the heading names.
+// The field a claim is of: of the fields its entry's heading names, the one its clause names last,
+// nearest the claim (by its name or the end of it: フリガナ of 会社名フリガナ; 役職 in 「部署（…）と
+// 役職（全角25文字まで）」); else the one field the heading names. Only an entry whose heading names
+// no field of the window is read by the field its clause names: a word of the sentence (名前 in
+// 「差出人を見分けるための名前です」) never outweighs the entry's own field.
 QWidget* ClaimedField(const LengthClaim& c, const std::map<std::string, QWidget*>& fields) {
     const std::string clause = Clause(c);
     std::set<QWidget*> named;
-    QWidget* byEnd = nullptr;
+    QWidget* nearest = nullptr;
+    std::size_t nearestAt = 0;
     for (const std::string& name : FieldNames(c.entry)) {
         const auto f = fields.find(name);
         if (f == fields.end()) continue;
         named.insert(f->second);
         const QString whole = U8(name);
-        for (qsizetype n = whole.size(); n >= 2 && !byEnd; --n)
-            if (clause.find(whole.right(n).toStdString()) != std::string::npos) byEnd = f->second;
+        for (qsizetype n = whole.size(); n >= 2; --n)
+            if (const std::size_t at = clause.rfind(whole.right(n).toStdString()); at != std::string::npos) {
+                if (!nearest || at >= nearestAt) {
+                    nearest = f->second;
+                    nearestAt = at;
+                }
+                break;
+            }
     }
-    if (byEnd) return byEnd;
+    if (nearest) return nearest;
+    if (!named.empty()) return named.size() == 1 ? *named.begin() : nullptr;
+    // The name ending last, the longest of those (会社名フリガナ before フリガナ).
     QWidget* found = nullptr;
-    std::size_t length = 0;
-    for (const auto& [name, field] : fields)
-        if (U8(name).size() >= 2 && name.size() > length && clause.find(name) != std::string::npos) {
+    std::size_t foundEnd = 0, foundLength = 0;
+    for (const auto& [name, field] : fields) {
+        const std::size_t at = clause.rfind(name);
+        if (U8(name).size() < 2 || at == std::string::npos) continue;
+        const std::size_t end = at + name.size();
+        if (!found || end > foundEnd || (end == foundEnd && name.size() > foundLength)) {
             found = field;
-            length = name.size();
+            foundEnd = end;
+            foundLength = name.size();
         }
-    if (found) return found;
-    return named.size() == 1 ? *named.begin() : nullptr;
+    }
+    return found;
 }
 
 // What a field keeps of full-width and of half-width characters, typed a few more than the claim
@@ -882,7 +894,7 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
     std::map<std::string, int> importItems;  // an import item's name -> its number
     for (int item = 1; item <= kImportItemCount; ++item) importItems[WithoutBlanks(FromCp932(ImportItemName(item)).toStdString())] = item;
     std::vector<std::pair<const LengthClaim*, std::string>> unread;  // and why
-    int checked = 0;
+    int checked = 0, byReference = 0;
     std::set<int> pages;
     for (const LengthClaim& c : claims) pages.insert(c.page);
     for (int page : pages) {
@@ -896,6 +908,12 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
             const std::map<std::string, QWidget*> fields = NamedFields(*w);
             for (auto it = open.begin(); it != open.end();) {
                 const LengthClaim& c = **it;
+                // Filled in from the field its reference names, measured as this test measures.
+                if (FilledByReference(PageText(c.page), c.claim)) {
+                    ++byReference;
+                    it = open.erase(it);
+                    continue;
+                }
                 Keeps keeps{-1, -1};
                 if (qobject_cast<TConstantInput*>(w)) {
                     // The item the sentence names last, its field as the import opens it.
@@ -934,13 +952,12 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
             }
             Close(w);
         }
-        for (const LengthClaim* c : open) unread.push_back({c, "no window of the page shows its field"});
+        for (const LengthClaim* c : open) unread.push_back({c, "no field of the page's windows is found by a caption linked to it"});
     }
     std::multiset<std::pair<int, std::string>> listed;
     for (const UnreadClaim& u : kUnreadLengths) listed.insert({u.page, u.claim});
     std::string notRead;
     for (const auto& [c, why] : unread) {
-        if (FilledByReference(PageText(c->page), c->claim)) continue;
         notRead += "\n  " + Where(*c) + ": " + why;
         const auto l = listed.find({c->page, c->claim});
         if (l == listed.end()) {
@@ -951,8 +968,9 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
         listed.erase(l);
     }
     for (const auto& [page, claim] : listed) ADD_FAILURE() << page << ".md no longer says 「" << claim << "」 of a field it cannot read";
-    std::cout << "Lengths the pages give that are not read from the program:" << notRead << std::endl;
-    EXPECT_GE(checked, 30) << "too few of the pages' lengths were read from their windows";
+    std::cout << "Lengths the pages give by reference: " << byReference << "\nLengths the pages give that are not read from the program:"
+              << notRead << std::endl;
+    EXPECT_GE(checked + byReference, 30) << "too few of the pages' lengths were read from their windows";
 }
 
 // What a result column of the backup and the restore can say (要因) is the program's table of
@@ -1050,7 +1068,9 @@ std::vector<std::vector<std::string>> ChoiceLists(QWidget& window) {
     std::vector<std::vector<std::string>> lists;
     for (QComboBox* box : window.findChildren<QComboBox*>()) {
         auto& items = lists.emplace_back();
-        for (int i = 0; i < box->count(); ++i) items.push_back(WithoutBlanks(StripMnemonic(box->itemText(i).toStdString())));
+        // A blank choice (none) is no item a page names.
+        for (int i = 0; i < box->count(); ++i)
+            if (!box->itemText(i).trimmed().isEmpty()) items.push_back(WithoutBlanks(StripMnemonic(box->itemText(i).toStdString())));
     }
     for (QListWidget* list : window.findChildren<QListWidget*>()) {
         auto& items = lists.emplace_back();

@@ -138,12 +138,9 @@ std::string FillFacts(const std::string& line, int context, const FactTable& fac
             std::smatch m;
             if (kind == "count") {
                 of = 0;
-            } else if (kind == "title") {
-                if (!target.empty()) {
-                    if (!AllDigits(target)) throw ManualTextError(file, number, "{{" + r.inner + "}}: a title is {{title:}} or {{title:NN}}");
-                    of = std::stoi(target);
-                    target.clear();
-                }
+            } else if (kind == "title" && AllDigits(target)) {
+                of = std::stoi(target);  // the first window of help context NN
+                target.clear();
             } else if (std::regex_match(target, m, qualified)) {
                 of = std::stoi(m[1]);
                 target = m[2];
@@ -177,7 +174,9 @@ std::string QuotedFact(const std::string& text) { return "「" + text + "」"; }
 
 std::string ItemsFact(const std::vector<std::string>& items) {
     std::string out;
-    for (const std::string& i : items) out += QuotedFact(i);
+    // A blank choice (none) is no item a page names.
+    for (const std::string& i : items)
+        if (!i.empty()) out += QuotedFact(i);
     return out;
 }
 

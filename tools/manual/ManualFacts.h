@@ -6,6 +6,7 @@
 //   {{len:edtTitle}}        the limit the field cuts at: 全角15文字（半角30文字）, 13桁, 半角64文字
 //   {{title:}}              the page's window title as its opener stages it: 「差出人の編集」
 //   {{title:117}}           the window title of help context 117's page
+//   {{title:053/QRCodeMap}} the title of the window of that objectName (else class) among the views
 //   {{items:cbxKind}}       a list's, drop-down's or group's items in order: 「a」「b」「c」
 //   {{first:cbxKind}}       what the window opens on: 「a」 (a check box: チェックされています)
 //   {{menu:actOpen}}        an action's menu path from the menu bar: 「ファイル」→「開く」
@@ -85,7 +86,7 @@ std::string FillFacts(const std::string& line, int context, const FactTable& fac
 // a number that takes hyphens, one that takes no full-width text).
 std::string LengthFact(int fullWidth, int halfWidth, bool digitsOnly);
 std::string QuotedFact(const std::string& text);                      // 「text」
-std::string ItemsFact(const std::vector<std::string>& items);         // 「a」「b」
+std::string ItemsFact(const std::vector<std::string>& items);         // 「a」「b」, a blank item left out
 std::string MenuFact(const std::vector<std::string>& path);           // 「a」→「b」
 
 }  // namespace qv::manual

@@ -32,6 +32,7 @@
 #include "app/books/AdrsListDefs.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/settingsdialog/EnvModel.h"
+#include "entry/saving/EntrySaving.h"
 #include "printdialogs/SenderData.h"
 #include "search/SearchNames.h"
 #include "tools/manual/ManualText.h"
@@ -80,8 +81,11 @@ bool ReadOnly(QWidget* field) {
     return true;
 }
 
-// Longer than any limit of the program's fields (a path: 260 bytes).
-constexpr int kProbe = 300;
+// Longer than any limit of the program's fields (a memo: 1000 bytes), in full-width characters; a
+// field that takes no full-width text is typed key by key, no longer than any of those (a path:
+// 260 bytes).
+constexpr int kProbe = 600;
+constexpr int kHalfWidthProbe = 300;
 
 // One line of facts.tsv: no tab, no line break; the stage's home (HOME while the stage lives) as the
 // user's, as the pictures show it, so that the manual is the same from any build folder.
@@ -133,17 +137,20 @@ void AddGroup(const std::vector<QRadioButton*>& radios, int context, const std::
 void AddLimit(QWidget* control, int context, const std::string& name, FactTable& table) {
     QWidget* field = TextField(control);
     if (!field || ReadOnly(field)) return;
-    // A field the window keeps disabled in this state takes typing in another.
-    const bool enabled = field->isEnabled();
-    if (!enabled) field->setEnabled(true);
+    // A field the window keeps disabled in this state takes typing in another: enabled for the
+    // measuring when it is disabled itself (not through its parent), and disabled again.
+    const bool enabled = !control->testAttribute(Qt::WA_ForceDisabled);
+    if (!enabled) control->setEnabled(true);
     if (field->isEnabled()) {
         const QString had = Text(field);
         const FieldLimit limit = MeasureLimit(field);
         SetText(field, had);
-        if (limit.limited)
-            table.Add(context, name, "len", LengthFact(limit.numbers ? 0 : limit.full, limit.half, limit.digitsOnly));
+        // A field with the input method off (a number, an address) takes no full-width text as a
+        // user types it, whatever a paste would leave in it.
+        const bool halfWidth = limit.numbers || !field->testAttribute(Qt::WA_InputMethodEnabled);
+        if (limit.limited) table.Add(context, name, "len", LengthFact(halfWidth ? 0 : limit.full, limit.half, limit.digitsOnly));
     }
-    if (!enabled) field->setEnabled(false);
+    if (!enabled) control->setEnabled(false);
 }
 
 void AddControl(QWidget* w, int context, FactTable& table) {
@@ -259,8 +266,9 @@ FieldLimit MeasureLimit(QWidget* field) {
     FieldLimit limit;
     limit.full = KeptFullWidth(field, kProbe);
     if (limit.full >= kProbe) return limit;
-    limit.half = KeptHalfWidth(field, limit.full > 0 ? 2 * limit.full + 5 : kProbe);
-    if (limit.half <= 0 || limit.half >= kProbe) return limit;
+    const int probe = limit.full > 0 ? 2 * limit.full + 5 : kHalfWidthProbe;
+    limit.half = KeptHalfWidth(field, probe);
+    if (limit.half <= 0 || limit.half >= probe) return limit;
     limit.limited = true;
     const auto keeps = [&](const char* typed) {
         Clear(field);
@@ -275,6 +283,9 @@ FieldLimit MeasureLimit(QWidget* field) {
 
 void AddWindowFacts(QWidget& window, int context, FactTable& table) {
     table.Add(context, "", "title", QuotedFact(Cell(window.windowTitle())));
+    // A help context's windows apart, by name (a page of two windows names each one's title).
+    const QString name = window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className()) : window.objectName();
+    table.Add(context, name.section(QStringLiteral("::"), -1).toStdString(), "title", QuotedFact(Cell(window.windowTitle())));
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
         AddControl(w, context, table);
@@ -295,10 +306,12 @@ void AddProgramConstants(FactTable& table) {
     };
     const Constant constants[] = {
         {"kKeywordCount", kKeywordCount, "つ"},
+        {"kProtectMemoCount", kProtectMemoCount, "個"},
         {"kViewGroupCount", kViewGroupCount, "個"},
         {"kMaxHisCount", kMaxHisCount, "件"},
         {"kNameHistoryRows", kNameHistoryRows, "件"},
-        {"TAddressSearch::kMaxItems", TAddressSearch::kMaxItems, "個"},
+        {"TAddressSearch::kMaxItems", TAddressSearch::kMaxItems, "件"},
+        {"kEntryNumberDigits", kEntryNumberDigits, "桁"},
         {"kSenderJoints", kSenderJoints, "人"},
         {"kSenderContacts", kSenderContacts, "つ"},
     };
