@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +45,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/listtools/AdrsSch.h"
 #include "app/listwindow/AdrsList.h"
 #include "app/settingsdialog/Env.h"
 #include "app/shared/AccessibleNames.h"
@@ -1435,6 +1438,50 @@ bool BringRows(QWidget& w, bool rows) {
     return false;
 }
 
+// The advanced narrowing's list holding count conditions, each added as a user adds one: cleared,
+// then a content typed and 追加 pressed for each.
+bool BringConditions(QWidget& w, int count) {
+    auto* add = w.findChild<QAbstractButton*>(QStringLiteral("bbtnAdd"));
+    auto* clear = w.findChild<QAbstractButton*>(QStringLiteral("bbtnClear"));
+    auto* content = w.findChild<QLineEdit*>(QStringLiteral("edtContent"));
+    if (!add || !clear || !content || !add->isVisibleTo(&w)) return false;
+    clear->click();
+    for (int i = 0; i < count; ++i) {
+        content->setText(QString::number(i + 1));
+        add->click();
+        QApplication::processEvents();
+    }
+    return true;
+}
+
+// One row of the window's list chosen, or two (a list a user chooses several rows of, with Ctrl);
+// the list's kind chosen in the window's drop-down until it shows two rows.
+bool BringOneRowChosen(QWidget& w, bool one) {
+    auto* kinds = w.findChild<QComboBox*>();
+    for (int kind = 0; kinds && kind < kinds->count(); ++kind) {
+        const QList<QAbstractItemView*> views = w.findChildren<QAbstractItemView*>();
+        const bool shown = std::any_of(views.begin(), views.end(), [&](QAbstractItemView* v) {
+            return v->selectionMode() == QAbstractItemView::ExtendedSelection && v->model() && v->model()->rowCount() >= 2;
+        });
+        if (shown) break;
+        kinds->setCurrentIndex(kind);
+        emit kinds->activated(kind);
+        QApplication::processEvents();
+    }
+    for (QAbstractItemView* view : w.findChildren<QAbstractItemView*>()) {
+        if (view->selectionMode() != QAbstractItemView::ExtendedSelection || !view->model() || view->model()->rowCount() < 2 ||
+            !view->isVisibleTo(&w))
+            continue;
+        QItemSelectionModel* chosen = view->selectionModel();
+        const auto row = [&](int r) { return view->model()->index(r, 0); };
+        chosen->select(row(0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (!one) chosen->select(row(1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
 const std::vector<Condition>& Conditions() {
     static const std::vector<Condition> conditions = {
         {"最初のページ",
@@ -1481,6 +1528,12 @@ const std::vector<Condition>& Conditions() {
              SetChecked(boxes[0], holds);
              SetChecked(boxes[1], false);
              return true;
+         }},
+        {"名称を1件だけ選んでいる", [](QWidget& w, const Ruled&, bool holds) { return BringOneRowChosen(w, holds); }},
+        {"条件が1つもない", [](QWidget& w, const Ruled&, bool holds) { return BringConditions(w, holds ? 0 : 1); }},
+        {"件ある",
+         [](QWidget& w, const Ruled&, bool holds) {
+             return BringConditions(w, holds ? TAddressSearch::kMaxItems : TAddressSearch::kMaxItems - 1);
          }},
         {"一覧に行がある", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, holds); }},
         {"一覧に行がない", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, !holds); }},
@@ -1557,10 +1610,7 @@ const UnreadClaim kUnreadRules[] = {
     {3, "インストール済みの", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // インストール
     {3, "インストールしていない", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // アンインストール
     {17, "あいまいを選び、名称を入力した", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 対象除外選択
-    {21, "名称を1件だけ選んでいる", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 変更
     {46, "絞り込みをしている", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 絞り込みの解除
-    {47, "条件が1つもない", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 保存
-    {47, "10件ある", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 追加
     {47, "絞り込みをしている", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 絞り込みの解除
     {49, "重複データを表示している", "checked by the written-out case of EnablingRulesAreTheWindows"},  // 重複データ表示の解除
     {52, "アドレス帳一覧から照会している", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 変更

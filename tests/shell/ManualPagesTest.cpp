@@ -557,6 +557,11 @@ TEST(ManualText, FillsFactsFromTheProgramAndRefusesAnUnknownOne) {
     EXPECT_EQ(ParseManualText("# t\n## 目的\n{{len:x}}\n## 開き方\n## 項目\n## 操作の手順\n## メッセージ\n", "x/117.md")
                   .Section("目的").lines.at(0),
               "{{len:x}}");
+    // A limit as the pages give it: of each width, of characters of either width, of digits.
+    EXPECT_EQ(LengthFact(15, 30, false), "全角15文字（半角30文字）");
+    EXPECT_EQ(LengthFact(15, 15, false), "15文字");
+    EXPECT_EQ(LengthFact(0, 13, false), "半角13文字");
+    EXPECT_EQ(LengthFact(0, 13, true), "13桁");
 }
 
 TEST(ManualText, NamesButtonsWithoutTheirMnemonics) {

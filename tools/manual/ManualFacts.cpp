@@ -165,6 +165,8 @@ std::string FillFacts(const std::string& line, int context, const FactTable& fac
 }
 
 std::string LengthFact(int fullWidth, int halfWidth, bool digitsOnly) {
+    // A field that counts characters keeps as many of either width.
+    if (fullWidth > 0 && fullWidth == halfWidth) return std::to_string(fullWidth) + "文字";
     if (fullWidth > 0) return "全角" + std::to_string(fullWidth) + "文字（半角" + std::to_string(halfWidth) + "文字）";
     if (digitsOnly) return std::to_string(halfWidth) + "桁";
     return "半角" + std::to_string(halfWidth) + "文字";

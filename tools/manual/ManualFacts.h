@@ -82,8 +82,9 @@ std::string FillFacts(const std::string& line, int context, const FactTable& fac
 
 // How the facts are written (ManualShots renders each fact as the page prints it).
 // A limit as a user meets it, of the characters a field keeps: 全角F文字（半角H文字） for a field of
-// text (fullWidth 0: it takes none), H桁 for one that takes digits alone, else 半角H文字 (a field for
-// a number that takes hyphens, one that takes no full-width text).
+// text, F文字 for one that keeps as many of either width (fullWidth 0: it takes none), H桁 for one
+// that takes digits alone, else 半角H文字 (a field for a number that takes hyphens, one that takes
+// no full-width text).
 std::string LengthFact(int fullWidth, int halfWidth, bool digitsOnly);
 std::string QuotedFact(const std::string& text);                      // 「text」
 std::string ItemsFact(const std::vector<std::string>& items);         // 「a」「b」, a blank item left out
