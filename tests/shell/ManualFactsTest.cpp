@@ -819,7 +819,6 @@ const UnreadClaim kUnreadLengths[] = {
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {99, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {106, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
-    {116, "50文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 追加情報（項目1～項目4）
 };
 
 // The clause a claim closes: its sentence up to it, after the last 、 ("会社名は全角56文字（半角112
