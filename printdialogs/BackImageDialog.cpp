@@ -121,12 +121,14 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     auto* pictureTabs = new QTabWidget(picturePage);
     pictureTabs->setObjectName("pgcPicture");
     auto* placementPage = new QWidget(pictureTabs);
+    placementPage->setObjectName("tsPlacement");
     auto* placementColumn = new QVBoxLayout(placementPage);
     placements_ = {BackImageRadio(placementPage, "rbFit", "用紙サイズにあわせて表示", placementColumn),
                    BackImageRadio(placementPage, "rbCenter", "中央に表示", placementColumn),
                    BackImageRadio(placementPage, "rbTile", "並べて表示", placementColumn)};
     pictureTabs->addTab(placementPage, U("画像の配置"));
     auto* turnPage = new QWidget(pictureTabs);
+    turnPage->setObjectName("tsTurn");
     auto* turnColumn = new QVBoxLayout(turnPage);
     auto* flipGroup = new QGroupBox(U("反転"), turnPage);
     auto* flipRow = new QHBoxLayout(flipGroup);
@@ -165,6 +167,8 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
         b = new QToolButton(colorPage);
         b->setObjectName(QString::fromLatin1(button));
         b->setIcon(ColorSetGlyph());
+        // A button that shows a picture alone needs a name a user (and the manual) can call it by.
+        b->setToolTip(U("色の選択"));
         b->setAccessibleName(QString::fromUtf8(label) + QString::fromUtf8("の設定"));
         row->addWidget(b);
         row->addStretch(1);

@@ -82,6 +82,7 @@ TFigureSettingDialog::TFigureSettingDialog(QWidget* owner) : QDialog(owner), edi
 
     // ---- 図形 ----
     auto* kindPage = new QWidget;
+    kindPage->setObjectName("tsKind");
     lbKind_ = new QListWidget(kindPage);
     lbKind_->setObjectName(QStringLiteral("lbKind"));
     for (const char* k : {"直線", "四角", "四角（角丸）", "円", "扇形", "ひし形"}) lbKind_->addItem(QString::fromUtf8(k));
@@ -147,6 +148,7 @@ TFigureSettingDialog::TFigureSettingDialog(QWidget* owner) : QDialog(owner), edi
 
     // ---- 色・設定 ----
     auto* colorPage = new QWidget;
+    colorPage->setObjectName("tsColor");
     auto* frameGroup = new QGroupBox(colorPage);
     cbFrame_ = new QCheckBox(QString::fromUtf8("枠線"), frameGroup);
     cbFrame_->setObjectName(QStringLiteral("cbFrame"));

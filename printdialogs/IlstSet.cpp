@@ -161,6 +161,7 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
 
     // ---- 画像の向き ----
     auto* turnPage = new QWidget;
+    turnPage->setObjectName("tsTurn");
     auto* flip = new QGroupBox(QString::fromUtf8("反転"), turnPage);
     rbFlip_[1] = IllustRadio(flip, "rbFlipH", "左右に反転");
     rbFlip_[0] = IllustRadio(flip, "rbFlipV", "上下に反転");
@@ -192,6 +193,7 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
 
     // ---- 型抜き・透明化 ----
     auto* cutPage = new QWidget;
+    cutPage->setObjectName("tsCut");
     auto* display = new QGroupBox(QString::fromUtf8("表示"), cutPage);
     rbDisplay_[0] = IllustRadio(display, "rbAsIs", "そのまま");
     rbDisplay_[1] = IllustRadio(display, "rbMask", "型抜き");
@@ -240,6 +242,7 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     framePage_ = new TFramePage(true, nullptr);
     framePage_->Changed = [this] { Redraw(); };
     auto* frameTab = new QWidget;
+    frameTab->setObjectName("tsFrame");
     auto* frameLayout = new QVBoxLayout(frameTab);
     frameLayout->addWidget(framePage_);
     frameLayout->addLayout(zoomRow(frameTab));

@@ -90,7 +90,7 @@ TLayoutDetailDialog::TLayoutDetailDialog(QWidget* owner) : QDialog(owner) {
 }
 
 QWidget* TLayoutDetailDialog::BuildItemsPage() {
-    auto* page = new QWidget;
+    auto* page = Named(new QWidget, "tsAutoLayout");
     ckbAuto_ = Check(page, "ckbAuto", U("表示情報のレイアウトを自動でおこなう"));
     connect(ckbAuto_, &QCheckBox::clicked, this, [this](bool on) { ApplyAuto(on); });
 
@@ -134,7 +134,7 @@ TLayoutDetailDialog::SizeRow TLayoutDetailDialog::MakeSizeRow(QWidget* parent, c
 }
 
 QWidget* TLayoutDetailDialog::BuildFontPage() {
-    auto* page = new QWidget;
+    auto* page = Named(new QWidget, "tsFont");
     auto* sizeBox = Named(new QGroupBox(U("文字の最大サイズ："), page), "gbxMaxSize");
     lblSizeAddressee_ = Named(new QLabel(U("宛先："), sizeBox), "lblSizeAddressee");
     lblSizeSender_ = Named(new QLabel(U("差出人："), sizeBox), "lblSizeSender");
@@ -186,7 +186,7 @@ QWidget* TLayoutDetailDialog::BuildFontPage() {
 }
 
 QWidget* TLayoutDetailDialog::BuildPlacingPage() {
-    auto* page = new QWidget;
+    auto* page = Named(new QWidget, "tsPlacing");
     auto* alignBox = Named(new QGroupBox(U("名前の文字揃え："), page), "gbxNameAlign");
     lblAlign_ = Named(new QLabel(U("宛先："), alignBox), "lblNameAlign");
     lblSendAlign_ = Named(new QLabel(U("差出人："), alignBox), "lblSendNameAlign");

@@ -49,6 +49,7 @@ TWordSettingDialog::TWordSettingDialog(QWidget* owner) : QDialog(owner), editRec
 
     // ---- フォント ----
     auto* fontPage = new QWidget;
+    fontPage->setObjectName("tsFont");
     lbFonts_ = new QListWidget(fontPage);
     lbFonts_->setObjectName(QStringLiteral("lbFonts"));
     for (const FontListEntry& e : ListFontNames(false, false)) {
@@ -90,6 +91,7 @@ TWordSettingDialog::TWordSettingDialog(QWidget* owner) : QDialog(owner), editRec
 
     // ---- 文字の配置 ----
     auto* alignPage = new QWidget;
+    alignPage->setObjectName("tsAlign");
     auto* horz = new QGroupBox(QString::fromUtf8("横方向"), alignPage);
     auto* vert = new QGroupBox(QString::fromUtf8("縦方向"), alignPage);
     rbHorz_[0] = Radio(horz, "rbRight", "右に寄せる");
@@ -128,6 +130,7 @@ TWordSettingDialog::TWordSettingDialog(QWidget* owner) : QDialog(owner), editRec
 
     // ---- 飾り枠 ----
     framePage_ = new TFramePage(false, nullptr);
+    framePage_->setObjectName("tsFrame");
     framePage_->Changed = [this] { Redraw(); };
     pgcSetting_->addTab(framePage_, QString::fromUtf8("飾り枠"));
 

@@ -154,6 +154,9 @@ PaperPreviewPane AddPaperPreviewPane(QDialog* dialog, QHBoxLayout* top, bool noB
     }
     pane.buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     pane.buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    // Named as the other dialogs' buttons are: the manual's steps name the button they press.
+    pane.buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
+    pane.buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
     right->addWidget(pane.buttons);
     // Through the dialog's own accept and reject, which check before it goes.
     QObject::connect(pane.buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -506,8 +506,12 @@ std::vector<std::string> FieldNames(const std::string& heading) {
 // CharacterLimitsAreTheFields.)
 TEST_F(ManualFacts, MeasuresAreTheFields) {
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
-    int checked = 0;
+    static const QRegularExpression filledRange(QStringLiteral("^\\d+\\.\\d～\\d+\\.\\dmm$"));
+    int checked = 0, byReference = 0;
     for (const auto& [context, text] : FilledTexts(TextFolder())) {
+        // A measure a {{range:…}} gives is the field's own bounds (WindowFacts reads them).
+        for (const FilledFact& f : text.facts)
+            if (f.kind == "range" && filledRange.match(U8(f.text)).hasMatch()) ++byReference;
         std::vector<const ManualEntry*> claims;
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -548,7 +552,7 @@ TEST_F(ManualFacts, MeasuresAreTheFields) {
             Close(w);
         }
     }
-    EXPECT_GE(checked, 8) << "too few of the pages' measures were found in their windows";
+    EXPECT_GE(checked + byReference, 8) << "too few of the pages' measures were found in their windows or given by reference";
 }
 
 // ----- Claims of many pages ---------------------------------------------------------------------------
@@ -809,9 +813,6 @@ const UnreadClaim kUnreadLengths[] = {
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {99, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {106, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
-    {116, "50文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 追加情報（項目1～項目4）
-    {129, "128文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 名前・カナ・TEL・E-Mail・メモ
-    {141, "200文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // 復元先
 };
 
 // The clause a claim closes: its sentence up to it, after the last 、 ("会社名は全角56文字（半角112
