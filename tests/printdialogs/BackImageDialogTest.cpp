@@ -203,7 +203,9 @@ TEST(BackImageDialog, OKSaysAnAngleOutOfRange) {
         d.AngleEditDone();  // the edit is left for OK
         d.done(QDialog::Accepted);
         ASSERT_EQ(boxes.Count(), c.said ? 1u : 0u);
-        if (c.said) EXPECT_EQ(boxes.TextUtf8(0), "角度は0～359の範囲で入力してください  ");
+        if (c.said) {
+            EXPECT_EQ(boxes.TextUtf8(0), "角度は0～359の範囲で入力してください  ");
+        }
         EXPECT_EQ(d.isVisible(), c.said);
         EXPECT_EQ(d.BackImage().Angle(), c.angle);
     }
