@@ -506,7 +506,7 @@ std::vector<std::string> FieldNames(const std::string& heading) {
 // CharacterLimitsAreTheFields.)
 TEST_F(ManualFacts, MeasuresAreTheFields) {
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
-    static const QRegularExpression filledRange(QStringLiteral("^\\d+\\.\\d～\\d+\\.\\dmm$"));
+    static const QRegularExpression filledRange(QStringLiteral("^\\d+\\.\\d～\\d+\\.\\d(mm)?$"));
     int checked = 0, byReference = 0;
     for (const auto& [context, text] : FilledTexts(TextFolder())) {
         // A measure a {{range:…}} gives is the field's own bounds (WindowFacts reads them).
