@@ -70,6 +70,20 @@ void Lay(const fs::path& file, TLineFile::Mode mode) {
 
 Outcome PutBack(TLineFile::Mode mode) { return mode == TLineFile::Mode::Append ? Outcome::CutBack : Outcome::Restored; }
 
+// The start, with the run's stick back, puts the killed run's file back (a file that was there has
+// its old contents again, a file the run made is gone) and lets the note go.
+void ExpectTheRunUndone(const fs::path& notes, const fs::path& file, bool there, TLineFile::Mode mode) {
+    const std::vector<RecoveredRun> done = RecoverRuns(notes);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, there ? PutBack(mode) : Outcome::Removed);
+    if (there) {
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+    } else {
+        EXPECT_FALSE(fs::exists(file));
+    }
+    EXPECT_EQ(Entries(notes), 0u);
+}
+
 // A run over file (laid as above) killed half-way: the one note it left in notes.
 fs::path KilledRunsNote(const fs::path& file, TLineFile::Mode mode, const fs::path& notes) {
     Lay(file, mode);
@@ -498,15 +512,7 @@ TEST(RunStart, AFileOnAStickThatNumbersItsFilesPerMountIsPutBack) {
         EXPECT_EQ(listed, 3);
         EXPECT_NE(InodeOf(file), during) << "the stick numbered its files anew";
         EXPECT_TRUE(ReadFileBytes(file) == written);
-        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
-        if (c.there) {
-            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
-        } else {
-            EXPECT_FALSE(fs::exists(file));
-        }
-        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        ExpectTheRunUndone(notes.Folder(), file, c.there, c.mode);
         stick.Pull();
     }
 }
@@ -564,15 +570,7 @@ TEST(RunStart, TwoSticksOfOneVolumeSerialAreNeverTakenForEachOther) {
 
         ASSERT_TRUE(stick.Plug(point));
         EXPECT_TRUE(ReadFileBytes(file) == written);
-        done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
-        if (c.there) {
-            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
-        } else {
-            EXPECT_FALSE(fs::exists(file));
-        }
-        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        ExpectTheRunUndone(notes.Folder(), file, c.there, c.mode);
         stick.Pull();
     }
 }
@@ -626,15 +624,7 @@ TEST(RunStart, AStickFormattedAgainUnderItsOldUuidIsNotTheRunsStick) {
         }
         ASSERT_TRUE(stick.PlugAgain(point));
         EXPECT_TRUE(ReadFileBytes(file) == written);
-        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
-        if (c.there) {
-            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
-        } else {
-            EXPECT_FALSE(fs::exists(file));
-        }
-        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        ExpectTheRunUndone(notes.Folder(), file, c.there, c.mode);
         stick.Unplug();
     }
 }
