@@ -26,6 +26,9 @@ public:
     // Sets the value (within the bounds) and shows it, without valueChanged.
     void SetValue(int value);
     void SetBounds(int min, int max);
+    int Minimum() const { return min_; }
+    int Maximum() const { return max_; }
+    bool IsDecimal() const { return kind_ == Kind::Decimal; }
     void SetRangeRule(TRangeRule rule) { rule_ = rule; }
     void SetDecimalRule(TDecimalRule rule) { decimal_ = rule; }
     // Applies the editor's text; true when it changed the value.

@@ -506,8 +506,12 @@ std::vector<std::string> FieldNames(const std::string& heading) {
 // CharacterLimitsAreTheFields.)
 TEST_F(ManualFacts, MeasuresAreTheFields) {
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
-    int checked = 0;
+    static const QRegularExpression filledRange(QStringLiteral("^\\d+\\.\\d～\\d+\\.\\dmm$"));
+    int checked = 0, byReference = 0;
     for (const auto& [context, text] : FilledTexts(TextFolder())) {
+        // A measure a {{range:…}} gives is the field's own bounds (WindowFacts reads them).
+        for (const FilledFact& f : text.facts)
+            if (f.kind == "range" && filledRange.match(U8(f.text)).hasMatch()) ++byReference;
         std::vector<const ManualEntry*> claims;
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -548,7 +552,7 @@ TEST_F(ManualFacts, MeasuresAreTheFields) {
             Close(w);
         }
     }
-    EXPECT_GE(checked, 8) << "too few of the pages' measures were found in their windows";
+    EXPECT_GE(checked + byReference, 8) << "too few of the pages' measures were found in their windows or given by reference";
 }
 
 // ----- Claims of many pages ---------------------------------------------------------------------------

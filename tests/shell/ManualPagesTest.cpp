@@ -520,6 +520,11 @@ TEST(ManualText, FillsFactsFromTheProgramAndRefusesAnUnknownOne) {
     facts.Add(117, "", "title", "「差出人の編集」");
     facts.Add(74, "actSenderEdit", "menu", "「編集」→「差出人の編集」");
     facts.Add(0, "kSenderJoints", "count", "5人");
+    facts.Add(117, "cbxKind", "items", "「すべて」「未指定のみ」");
+    facts.Add(117, "btnColor", "tip", "「色の変更」");
+    facts.Add(3, "TChangeDisc/btnRefresh", "button", "更新");
+    facts.Add(3, "TChangeDisc", "title", "「ディスクの変更」");
+    facts.Add(117, "udWidth", "range", "50.0～594.0mm");
     const struct {
         const char* line;
         const char* filled;  // nullptr: refused
@@ -534,6 +539,19 @@ TEST(ManualText, FillsFactsFromTheProgramAndRefusesAnUnknownOne) {
         {"{{title:74}}", nullptr},
         {"{{count:kNoSuchConstant}}", nullptr},
         {"{{button:edtTitle}}", nullptr},
+        {"{{item:cbxKind=未指定のみ}}を選ぶ", "「未指定のみ」を選ぶ"},
+        {"{{item:cbxKind=指定のみ}}", nullptr},
+        {"{{item:cbxKind=全部}}", nullptr},
+        {"{{item:cbxKind}}", nullptr},
+        {"{{item:edtTitle=すべて}}", nullptr},
+        {"{{tip:btnColor}}と表示されます", "「色の変更」と表示されます"},
+        {"{{tip:edtTitle}}", nullptr},
+        {"{{button:003/TChangeDisc/btnRefresh}}を押します", "更新を押します"},
+        {"{{button:003/THDDInstall/btnRefresh}}", nullptr},
+        {"{{title:003/TChangeDisc}}", "「ディスクの変更」"},
+        {"{{title:003/THDDInstall}}", nullptr},
+        {"{{range:udWidth}}", "50.0～594.0mm"},
+        {"{{range:udHeight}}", nullptr},
     };
     for (const auto& c : cases) {
         try {

@@ -131,12 +131,17 @@ std::vector<Hit> TypedFactsOf(const fs::path& file, int context, const std::set<
     std::ifstream in(file);
     std::string raw;
     int number = 0;
-    bool messages = false;
+    bool messages = false, menuList = false;
     while (std::getline(in, raw)) {
         ++number;
         if (raw.rfind("## ", 0) == 0) messages = raw == "## メッセージ";
+        if (raw.rfind("#", 0) == 0) menuList = raw.rfind("### ", 0) == 0 && U8(raw).trimmed().endsWith(QStringLiteral("メニュー"));
         if (raw.rfind("#", 0) == 0) continue;  // the title and the headings: the tests read them against the windows
-        const QString written = U8(raw);
+        QString written = U8(raw);
+        // A menu's list names each command at its line's start, as the menu shows it: the index's
+        // term, which the pages test reads against the menus.
+        if (menuList && written.startsWith(QStringLiteral("- ")) && written.indexOf(QStringLiteral("：")) > 0)
+            written = written.mid(written.indexOf(QStringLiteral("：")));
         // The contexts whose captions a quote of this line may be: the page's, and those its {{NN}} name.
         std::set<int> contexts = {context};
         for (auto p = page.globalMatch(written); p.hasNext();) contexts.insert(p.next().captured(1).toInt());

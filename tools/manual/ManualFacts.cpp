@@ -79,6 +79,12 @@ const std::string* FactTable::Find(int context, const std::string& target, const
     return f == values_.end() ? nullptr : &f->second;
 }
 
+std::vector<std::pair<std::tuple<int, std::string, std::string>, std::string>> FactTable::Entries() const {
+    std::vector<std::pair<std::tuple<int, std::string, std::string>, std::string>> entries;
+    for (const auto& key : order_) entries.emplace_back(key, values_.at(key));
+    return entries;
+}
+
 std::string FactTable::Tsv() const {
     std::string out;
     for (const auto& key : order_)
@@ -111,9 +117,12 @@ void CheckReferences(const std::string& line, const fs::path& file, int number) 
             throw ManualTextError(file, number,
                                   "{{" + r.inner +
                                       "}}: a reference is {{NN}}, the number of a help context, or {{KIND:TARGET}} of a kind "
-                                      "len, title, items, first, menu, key, button, caption, range, count (tools/manual/README.md)");
+                                      "len, title, items, item, first, menu, key, button, caption, range, count, tip (tools/manual/README.md)");
         const std::string target = r.inner.substr(colon + 1);
         if (target.empty() && kind != "title") throw ManualTextError(file, number, "{{" + r.inner + "}} names no control");
+        const std::size_t equals = target.find('=');
+        if (kind == "item" && (equals == std::string::npos || equals == 0 || equals + 1 == target.size()))
+            throw ManualTextError(file, number, "{{" + r.inner + "}}: one item of a list is {{item:control=the item}}");
     }
 }
 
@@ -147,7 +156,17 @@ std::string FillFacts(const std::string& line, int context, const FactTable& fac
             }
             if (of == 0 && kind != "count")
                 throw ManualTextError(file, number, "{{" + r.inner + "}}: this text is no window's page; name the window's help context (NNN/name)");
-            const std::string* value = facts.Find(of, target, kind);
+            // One item: the control's list must hold it.
+            std::string item;
+            if (kind == "item") {
+                item = QuotedFact(target.substr(target.find('=') + 1));
+                target = target.substr(0, target.find('='));
+            }
+            const std::string* value = facts.Find(of, target, kind == "item" ? "items" : kind);
+            if (value && kind == "item" && value->find(item) == std::string::npos)
+                throw ManualTextError(file, number,
+                                      "{{" + r.inner + "}}: " + target + " of help context " + std::to_string(of) + " has no item " + item +
+                                          "; its items are " + *value + " (" + kFactsFile + ")");
             if (!value)
                 throw ManualTextError(file, number,
                                       "{{" + r.inner + "}}: " +
@@ -155,7 +174,7 @@ std::string FillFacts(const std::string& line, int context, const FactTable& fac
                                                            : "the windows of help context " + std::to_string(of) + " have no " + kind +
                                                                  (target.empty() ? "" : " of a control " + target)) +
                                           " (" + kFactsFile + ")");
-            fact.text = *value;
+            fact.text = kind == "item" ? item : *value;
         }
         out += line.substr(from, r.at - from) + fact.text;
         from = r.end;

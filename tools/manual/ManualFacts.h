@@ -8,18 +8,23 @@
 //   {{title:117}}           the window title of help context 117's page
 //   {{title:053/QRCodeMap}} the title of the window of that objectName (else class) among the views
 //   {{items:cbxKind}}       a list's, drop-down's or group's items in order: 「a」「b」「c」
+//   {{item:cbxKind=b}}      one of the control's items, refused when it has no such item: 「b」
 //   {{first:cbxKind}}       what the window opens on: 「a」 (a check box: チェックされています)
 //   {{menu:actOpen}}        an action's menu path from the menu bar: 「ファイル」→「開く」
 //   {{key:actOpen}}         an action's shortcut: Ctrl+O
 //   {{button:btnOk}}        a button's or action's caption, bare: OK
 //   {{caption:lblName}}     a control's caption (label, check box, group box, tab): 「名前」
 //   {{range:spnCopies}}     a spin box's range and unit: 1～999枚
+//   {{tip:btnColor}}        a control's or action's tool tip: 「色の変更」
 //   {{count:kMaxSenders}}   a named constant of the program (ManualShots' table of constants)
 //   {{typed:words|why}}     a fact the program cannot give: printed as the words; the tests count
 //                           and print each with why
 //
 // TARGET is a control's objectName in the windows of the page's own help context, or NNN/name for
-// a control of the windows of help context NNN (the views of ManualWindows.cpp). A reference whose
+// a control of the windows of help context NNN (the views of ManualWindows.cpp); Window/name (or
+// NNN/Window/name) is the control of the one window of that objectName (else class) where two
+// windows of a context have a control of one name. A named QMenu gives its title as caption and its
+// place as menu; an action that heads a submenu gives the submenu's place as menu. A reference whose
 // fact is not there stops the build naming the file and line. Free of Qt, like ManualText.
 #pragma once
 
@@ -32,8 +37,9 @@
 namespace qv::manual {
 
 // The kinds a reference may name, in facts.tsv's third column (typed is no fact of the table).
-inline const std::vector<std::string> kFactKinds = {"len", "title", "items", "first", "menu", "key",
-                                                    "button", "caption", "range", "count"};
+// item is no kind of the table either: it is one of a control's items.
+inline const std::vector<std::string> kFactKinds = {"len", "title", "items", "item", "first", "menu", "key",
+                                                    "button", "caption", "range", "count", "tip"};
 
 // The file ManualShots writes beside the pictures.
 inline constexpr const char* kFactsFile = "facts.tsv";
@@ -53,6 +59,8 @@ public:
     std::string Tsv() const;
     // Every fact: (context, target, kind) -> value.
     const std::map<std::tuple<int, std::string, std::string>, std::string>& All() const { return values_; }
+    // Every fact in the order added, with its value.
+    std::vector<std::pair<std::tuple<int, std::string, std::string>, std::string>> Entries() const;
 
 private:
     std::map<std::tuple<int, std::string, std::string>, std::string> values_;

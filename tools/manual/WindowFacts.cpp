@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTreeWidget>
+#include <QBoxLayout>
+#include <QGridLayout>
 
 #include <algorithm>
 #include <vector>
@@ -34,6 +37,8 @@
 #include "app/settingsdialog/EnvModel.h"
 #include "entry/saving/EntrySaving.h"
 #include "printdialogs/SenderData.h"
+#include "printdialogs/core/ListPrtSettings.h"
+#include "printdialogs/core/PrtEdits.h"
 #include "search/SearchNames.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
@@ -134,8 +139,10 @@ void AddGroup(const std::vector<QRadioButton*>& radios, int context, const std::
     if (!first.empty()) table.Add(context, name, "first", QuotedFact(first));
 }
 
-void AddLimit(QWidget* control, int context, const std::string& name, FactTable& table) {
-    QWidget* field = TextField(control);
+// digits: the field's value is a whole number never below 0, whatever characters it lets be typed.
+void AddLimit(QWidget* control, int context, const std::string& name, FactTable& table, QWidget* field = nullptr,
+              bool digits = false) {
+    if (!field) field = TextField(control);
     if (!field || ReadOnly(field)) return;
     // A field the window keeps disabled in this state takes typing in another: enabled for the
     // measuring when it is disabled itself (not through its parent), and disabled again.
@@ -148,13 +155,51 @@ void AddLimit(QWidget* control, int context, const std::string& name, FactTable&
         // A field with the input method off (a number, an address) takes no full-width text as a
         // user types it, whatever a paste would leave in it.
         const bool halfWidth = limit.numbers || !field->testAttribute(Qt::WA_InputMethodEnabled);
-        if (limit.limited) table.Add(context, name, "len", LengthFact(halfWidth ? 0 : limit.full, limit.half, limit.digitsOnly));
+        if (limit.limited)
+            table.Add(context, name, "len", LengthFact(halfWidth ? 0 : limit.full, limit.half, limit.digitsOnly || digits));
     }
     if (!enabled) control->setEnabled(false);
 }
 
+// The layout that holds widget, searched down from layout.
+QLayout* HoldingLayout(QLayout* layout, QWidget* widget) {
+    if (!layout) return nullptr;
+    if (layout->indexOf(widget) >= 0) return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* found = HoldingLayout(layout->itemAt(i)->layout(), widget)) return found;
+    return nullptr;
+}
+
+// The unit a field's value is in, where the window puts it as a label right after the field ("mm"):
+// a word of letters or a percent sign, no caption.
+std::string UnitBeside(QWidget* field) {
+    QLayout* layout = field->parentWidget() ? HoldingLayout(field->parentWidget()->layout(), field) : nullptr;
+    if (!layout) return {};
+    QLayoutItem* next = nullptr;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
+        next = grid->itemAtPosition(row, column + columns);
+    } else {
+        const int at = layout->indexOf(field) + 1;
+        next = at < layout->count() ? layout->itemAt(at) : nullptr;
+    }
+    auto* label = next ? qobject_cast<QLabel*>(next->widget()) : nullptr;
+    static const QRegularExpression unit(QStringLiteral("^([A-Za-z]+|%|％)$"));
+    return label && unit.match(label->text().trimmed()).hasMatch() ? Cell(label->text().trimmed()) : std::string();
+}
+
 void AddControl(QWidget* w, int context, FactTable& table) {
     const std::string name = w->objectName().toStdString();
+    if (!w->toolTip().isEmpty()) table.Add(context, name, "tip", QuotedFact(Caption(w->toolTip())));
+    if (auto* number = qobject_cast<TPrtNumberEdit*>(w)) {
+        // The print dialogs' own number field: a decimal one keeps tenths and shows one decimal.
+        const auto shown = [&](int v) { return number->IsDecimal() ? FormatTenths(v) : std::to_string(v); };
+        table.Add(context, name, "range", shown(number->Minimum()) + "～" + shown(number->Maximum()) + UnitBeside(w));
+        table.Add(context, name, "first", QuotedFact(Cell(number->Text())));
+        AddLimit(number, context, name, table, number->Editor(), !number->IsDecimal() && number->Minimum() >= 0);
+        return;
+    }
     if (auto* label = qobject_cast<QLabel*>(w)) {
         if (!label->text().isEmpty()) table.Add(context, name, "caption", QuotedFact(Caption(label->text())));
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -177,6 +222,12 @@ void AddControl(QWidget* w, int context, FactTable& table) {
         for (int i = 0; i < list->count(); ++i) items.push_back(Cell(list->item(i)->text()));
         table.Add(context, name, "items", ItemsFact(items));
         if (list->currentItem()) table.Add(context, name, "first", QuotedFact(Cell(list->currentItem()->text())));
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        // A tree's items as a user reads them down the tree, its branches open.
+        std::vector<std::string> items;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) items.push_back(Cell((*it)->text(0)));
+        table.Add(context, name, "items", ItemsFact(items));
+        if (tree->currentItem()) table.Add(context, name, "first", QuotedFact(Cell(tree->currentItem()->text(0))));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
         std::vector<std::string> items;
         for (int i = 0; i < tabs->count(); ++i) {
@@ -217,20 +268,40 @@ bool MenuPath(QMenu* menu, const QAction* action, std::vector<std::string>& path
     return false;
 }
 
+// The menu path of action from window's menu bar, empty when no menu holds it.
+std::vector<std::string> MenuPathOf(QWidget& window, const QAction* action) {
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions()) {
+            std::vector<std::string> path{Caption(top->text())};
+            if (top == action) return path;
+            if (top->menu() && MenuPath(top->menu(), action, path)) return path;
+        }
+    return {};
+}
+
 void AddAction(QWidget& window, QAction* action, int context, FactTable& table) {
     const std::string name = action->objectName().toStdString();
     const std::string caption = Caption(action->text());
     if (!caption.empty()) table.Add(context, name, "button", caption);
     if (!action->shortcut().isEmpty())
         table.Add(context, name, "key", Cell(action->shortcut().toString(QKeySequence::PortableText)));
-    for (QMenuBar* bar : window.findChildren<QMenuBar*>())
-        for (QAction* top : bar->actions()) {
-            std::vector<std::string> path{Caption(top->text())};
-            if (top->menu() && MenuPath(top->menu(), action, path)) {
-                table.Add(context, name, "menu", MenuFact(path));
-                return;
-            }
-        }
+    if (!action->toolTip().isEmpty() && action->toolTip() != action->text().remove(QLatin1Char('&')))
+        table.Add(context, name, "tip", QuotedFact(Caption(action->toolTip())));
+    std::vector<std::string> path = MenuPathOf(window, action);
+    // An action that heads a submenu stands in no menu itself: the submenu of its caption does.
+    if (path.empty() && !action->text().isEmpty())
+        for (QMenu* sub : window.findChildren<QMenu*>())
+            if (sub->title() == action->text() && !(path = MenuPathOf(window, sub->menuAction())).empty()) break;
+    if (!path.empty()) table.Add(context, name, "menu", MenuFact(path));
+}
+
+// A named menu: its title, and where it stands from the menu bar.
+void AddMenu(QWidget& window, QMenu* menu, int context, FactTable& table) {
+    const std::string name = menu->objectName().toStdString();
+    if (menu->title().isEmpty()) return;
+    table.Add(context, name, "caption", QuotedFact(Caption(menu->title())));
+    const std::vector<std::string> path = MenuPathOf(window, menu->menuAction());
+    if (!path.empty()) table.Add(context, name, "menu", MenuFact(path));
 }
 
 }  // namespace
@@ -283,12 +354,26 @@ FieldLimit MeasureLimit(QWidget* field) {
 
 void AddWindowFacts(QWidget& window, int context, FactTable& table) {
     table.Add(context, "", "title", QuotedFact(Cell(window.windowTitle())));
-    // A help context's windows apart, by name (a page of two windows names each one's title).
+    // A help context's windows apart, by name (a page of two windows names each one's title, and a
+    // control of one of them as Window/control where two windows have one of that name).
     const QString name = window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className()) : window.objectName();
-    table.Add(context, name.section(QStringLiteral("::"), -1).toStdString(), "title", QuotedFact(Cell(window.windowTitle())));
+    const std::string windowName = name.section(QStringLiteral("::"), -1).toStdString();
+    table.Add(context, windowName, "title", QuotedFact(Cell(window.windowTitle())));
+    FactTable own;
+    AddControlFacts(window, context, own);
+    for (const auto& [key, value] : own.Entries()) {
+        table.Add(context, std::get<1>(key), std::get<2>(key), value);
+        table.Add(context, windowName + "/" + std::get<1>(key), std::get<2>(key), value);
+    }
+}
+
+void AddControlFacts(QWidget& window, int context, FactTable& table) {
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
-        AddControl(w, context, table);
+        if (auto* menu = qobject_cast<QMenu*>(w))
+            AddMenu(window, menu, context, table);
+        else
+            AddControl(w, context, table);
     }
     for (QButtonGroup* group : window.findChildren<QButtonGroup*>())
         AddGroup(Radios(group->buttons()), context, group->objectName().toStdString(), table);

@@ -39,6 +39,8 @@ FieldLimit MeasureLimit(QWidget* field);
 // controls that has an objectName (ManualFacts.h's kinds). The fields' limits are measured by typing
 // into them; what they held is put back.
 void AddWindowFacts(QWidget& window, int context, FactTable& table);
+// The facts of window's named controls alone, without the window's name before them.
+void AddControlFacts(QWidget& window, int context, FactTable& table);
 
 // The program's constants a page gives a count of, by name, as help context 0 of the table.
 void AddProgramConstants(FactTable& table);
