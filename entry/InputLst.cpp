@@ -33,8 +33,6 @@ namespace {
 
 using ::qv::forms::U;
 
-constexpr std::array<int, kInputListKinds> kNameLimits = {100, 50, 10, 100, 100, 100};
-
 }  // namespace
 
 // ----- the rules ------------------------------------------------------------------------------------
@@ -46,7 +44,7 @@ TInputListModel::TInputListModel(std::array<std::vector<std::string>, kInputList
 }
 
 int TInputListModel::NameLimit(int kind) {
-    return kind >= 0 && kind < kInputListKinds ? kNameLimits[std::size_t(kind)] : 0;
+    return kind >= 0 && kind < kInputListKinds ? kInputListNameBytes[std::size_t(kind)] : 0;
 }
 
 void TInputListModel::SetKind(int kind) {

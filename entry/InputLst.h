@@ -23,6 +23,8 @@ namespace qv {
 class THistoryData;
 
 inline constexpr int kInputListKinds = 6;
+// The most bytes a name of each list keeps (Shift-JIS: a full-width character takes two).
+inline constexpr std::array<int, kInputListKinds> kInputListNameBytes = {100, 50, 10, 100, 100, 100};
 
 // Why an operation was refused (None: it was done).
 enum class InputListRefusal { None, EmptyName, Duplicate, NoneSelected, SeveralSelected };

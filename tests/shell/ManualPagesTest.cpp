@@ -525,6 +525,7 @@ TEST(ManualText, FillsFactsFromTheProgramAndRefusesAnUnknownOne) {
     facts.Add(3, "TChangeDisc/btnRefresh", "button", "更新");
     facts.Add(3, "TChangeDisc", "title", "「ディスクの変更」");
     facts.Add(117, "udWidth", "range", "50.0～594.0mm");
+    facts.Add(0, "kInputListNameBytes[1]", "count", "全角25文字（半角50文字）");
     const struct {
         const char* line;
         const char* filled;  // nullptr: refused
@@ -552,6 +553,8 @@ TEST(ManualText, FillsFactsFromTheProgramAndRefusesAnUnknownOne) {
         {"{{title:003/THDDInstall}}", nullptr},
         {"{{range:udWidth}}", "50.0～594.0mm"},
         {"{{range:udHeight}}", nullptr},
+        {"{{count:kInputListNameBytes[1]}}まで", "全角25文字（半角50文字）まで"},
+        {"{{count:kInputListNameBytes[6]}}", nullptr},
     };
     for (const auto& c : cases) {
         try {

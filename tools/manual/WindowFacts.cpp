@@ -35,6 +35,10 @@
 #include "app/books/AdrsListDefs.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/settingsdialog/EnvModel.h"
+#include "dataexchange/FExpPw.h"
+#include "editors/document/EditorSettings.h"
+#include "entry/InputLst.h"
+#include "printdialogs/core/AddInfo.h"
 #include "entry/saving/EntrySaving.h"
 #include "printdialogs/SenderData.h"
 #include "printdialogs/core/ListPrtSettings.h"
@@ -399,8 +403,17 @@ void AddProgramConstants(FactTable& table) {
         {"kEntryNumberDigits", kEntryNumberDigits, "桁"},
         {"kSenderJoints", kSenderJoints, "人"},
         {"kSenderContacts", kSenderContacts, "つ"},
+        {"kMinPasswordBytes", kMinPasswordBytes, "文字"},
+        {"kMaxPasswordBytes", kMaxPasswordBytes, "文字"},
+        {"kMaxRecentFiles", static_cast<long long>(kMaxRecentFiles), "つ"},
+        {"TAdditionInfoDialog::kItemCount", TAdditionInfoDialog::kItemCount, "つ"},
+        {"TAdditionInfoDialog::kItemChars", TAdditionInfoDialog::kItemChars, "文字"},
     };
     for (const Constant& c : constants) table.Add(0, c.name, "count", std::to_string(c.value) + c.unit);
+    // A list's names, in bytes of Shift-JIS: as a limit of either width.
+    for (std::size_t kind = 0; kind < kInputListNameBytes.size(); ++kind)
+        table.Add(0, "kInputListNameBytes[" + std::to_string(kind) + "]", "count",
+                  LengthFact(kInputListNameBytes[kind] / 2, kInputListNameBytes[kind], false));
 }
 
 }  // namespace qv::manual
