@@ -16,7 +16,7 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 PAGES = {int(c): t for c, t in re.findall(r'\{(\d+), "([^"]+)"\}', (HERE / "ManualPages.h").read_text(encoding="utf-8"))}
 SECTIONS = ["目的", "開き方", "項目", "操作の手順", "メッセージ"]
-KINDS = "len|title|items|first|menu|key|button|caption|range|count"
+KINDS = "len|title|items|item|first|menu|key|button|caption|range|tip|count"
 # A {{ that opens no reference the writer reads: a page's number, a fact, a typed fact with why.
 STRAY_BRACES = re.compile(r"\{\{(?!\d+\}\}|(?:" + KINDS + r"):[^{}]*\}\}|typed:[^{}|]+\|[^{}]+\}\})")
 
