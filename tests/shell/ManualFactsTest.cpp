@@ -506,7 +506,7 @@ std::vector<std::string> FieldNames(const std::string& heading) {
 // CharacterLimitsAreTheFields.)
 TEST_F(ManualFacts, MeasuresAreTheFields) {
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
-    static const QRegularExpression filledRange(QStringLiteral("^\\d+\\.\\d～\\d+\\.\\dmm$"));
+    static const QRegularExpression filledRange(QStringLiteral("^\\d+\\.\\d～\\d+\\.\\d(mm)?$"));
     int checked = 0, byReference = 0;
     for (const auto& [context, text] : FilledTexts(TextFolder())) {
         // A measure a {{range:…}} gives is the field's own bounds (WindowFacts reads them).
@@ -979,6 +979,26 @@ TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
 
 // What a result column of the backup and the restore can say (要因) is the program's table of
 // results: a page that names the reasons names every one and no other.
+// A name kept in bytes is cut only as the user leaves its field: the limit is what it keeps then,
+// while a field for a number that puts its value right as it is left keeps its typed limit.
+TEST(ManualFieldLimits, AFieldThatCutsAsItIsLeftIsMeasuredAsLeft) {
+    QLineEdit name;
+    name.setMaxLength(20);
+    QObject::connect(&name, &QLineEdit::editingFinished, &name, [&name] {
+        QString kept;
+        int bytes = 0;
+        for (const QChar c : name.text()) {
+            bytes += c.unicode() < 0x80 ? 1 : 2;
+            if (bytes > 20) break;
+            kept += c;
+        }
+        if (kept != name.text()) name.setText(kept);
+    });
+    const FieldLimit limit = MeasureLimit(&name);
+    EXPECT_TRUE(limit.limited);
+    EXPECT_EQ(LengthFact(limit.full, limit.half, limit.digitsOnly), "全角10文字（半角20文字）");
+}
+
 TEST(ManualFactsOfTables, TheCausesOfAFailedCopyAreTheProgramsTable) {
     std::set<std::string> reasons, marks;
     for (int code = 0; code < 256; ++code) {

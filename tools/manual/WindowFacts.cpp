@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeySequence>
@@ -40,6 +41,7 @@
 #include "entry/InputLst.h"
 #include "printdialogs/core/AddInfo.h"
 #include "entry/saving/EntrySaving.h"
+#include "platform/InputMethod.h"
 #include "printdialogs/SenderData.h"
 #include "printdialogs/core/ListPrtSettings.h"
 #include "printdialogs/core/PrtEdits.h"
@@ -193,15 +195,22 @@ std::string UnitBeside(QWidget* field) {
     return label && unit.match(label->text().trimmed()).hasMatch() ? Cell(label->text().trimmed()) : std::string();
 }
 
-void AddControl(QWidget* w, int context, FactTable& table) {
+void AddControl(QWidget* w, int context, FactTable& table, bool measuring) {
     const std::string name = w->objectName().toStdString();
+    if (measuring) {
+        // The limits after every other fact: leaving a field may change another control's state.
+        if (auto* number = qobject_cast<TPrtNumberEdit*>(w))
+            AddLimit(number, context, name, table, number->Editor(), !number->IsDecimal() && number->Minimum() >= 0);
+        else if (TextField(w))
+            AddLimit(w, context, name, table);
+        return;
+    }
     if (!w->toolTip().isEmpty()) table.Add(context, name, "tip", QuotedFact(Caption(w->toolTip())));
     if (auto* number = qobject_cast<TPrtNumberEdit*>(w)) {
         // The print dialogs' own number field: a decimal one keeps tenths and shows one decimal.
         const auto shown = [&](int v) { return number->IsDecimal() ? FormatTenths(v) : std::to_string(v); };
         table.Add(context, name, "range", shown(number->Minimum()) + "～" + shown(number->Maximum()) + UnitBeside(w));
         table.Add(context, name, "first", QuotedFact(Cell(number->Text())));
-        AddLimit(number, context, name, table, number->Editor(), !number->IsDecimal() && number->Minimum() >= 0);
         return;
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -220,7 +229,6 @@ void AddControl(QWidget* w, int context, FactTable& table) {
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         table.Add(context, name, "items", ItemsFact(ComboItems(*combo)));
         table.Add(context, name, "first", QuotedFact(Cell(combo->currentText())));
-        AddLimit(combo, context, name, table);
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
         std::vector<std::string> items;
         for (int i = 0; i < list->count(); ++i) items.push_back(Cell(list->item(i)->text()));
@@ -252,7 +260,6 @@ void AddControl(QWidget* w, int context, FactTable& table) {
         table.Add(context, name, "first", QuotedFact(Cell(dspin->text())));
     } else if (TextField(w)) {
         table.Add(context, name, "first", QuotedFact(Cell(Text(w))));
-        AddLimit(w, context, name, table);
     }
 }
 
@@ -310,46 +317,69 @@ void AddMenu(QWidget& window, QMenu* menu, int context, FactTable& table) {
 
 }  // namespace
 
-int KeptFullWidth(QWidget* field, int count) {
+namespace {
+
+// What the field keeps once the user leaves it: some fields cut to their limit only then (a name
+// kept in bytes, cut as the focus leaves). The print dialogs' number field commits its value as it
+// is left, which is no cut of what it keeps while typed.
+int LengthLeft(QWidget* field, bool leave) {
+    if (leave) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+        QApplication::processEvents();
+    }
+    return Length(field);
+}
+
+}  // namespace
+
+int KeptFullWidth(QWidget* field, int count, bool leave) {
     const QString text(count, QChar(0x3042));  // あ
     Clear(field);
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(field, &commit);
     QApplication::processEvents();
-    const int typed = Length(field);
+    const int typed = LengthLeft(field, leave);
     Clear(field);
     QApplication::clipboard()->setText(text);
     QTest::keySequence(field, QKeySequence::Paste);
     QApplication::processEvents();
-    return std::max(typed, Length(field));
+    return std::max(typed, LengthLeft(field, leave));
 }
 
-int KeptHalfWidth(QWidget* field, int count) {
+int KeptHalfWidth(QWidget* field, int count, bool leave) {
     int most = 0;
     for (const QString& probe : {QStringLiteral("12-"), QStringLiteral("1"), QStringLiteral("a")}) {
         Clear(field);
         QString typed;
         for (int i = 0; i < count; ++i) typed += probe.at(i % probe.size());
         QTest::keyClicks(field, typed);
-        most = std::max(most, Length(field));
+        most = std::max(most, LengthLeft(field, leave));
     }
     return most;
 }
 
 FieldLimit MeasureLimit(QWidget* field) {
     FieldLimit limit;
-    limit.full = KeptFullWidth(field, kProbe);
-    if (limit.full >= kProbe) return limit;
-    const int probe = limit.full > 0 ? 2 * limit.full + 5 : kHalfWidthProbe;
-    limit.half = KeptHalfWidth(field, probe);
-    if (limit.half <= 0 || limit.half >= probe) return limit;
-    limit.limited = true;
     const auto keeps = [&](const char* typed) {
         Clear(field);
         QTest::keyClicks(field, QString::fromLatin1(typed));
         return Length(field) > 0;
     };
+    // A field of text may cut only as it is left (a name kept in bytes); a field for a number
+    // (the print dialogs' own among them) puts its value right as it is left, which is no cut of
+    // what it keeps.
+    const bool mayLeave = !qobject_cast<TPrtNumberEdit*>(field->parentWidget()) && !IsNumberInput(*field) && keeps("a");
+    limit.full = KeptFullWidth(field, kProbe);
+    const int fullLeft = mayLeave && limit.full > 0 ? KeptFullWidth(field, kProbe, true) : limit.full;
+    const bool leave = fullLeft < limit.full;
+    limit.full = fullLeft;
+    if (limit.full >= kProbe) return limit;
+    const int probe = limit.full > 0 ? 2 * limit.full + 5 : kHalfWidthProbe;
+    limit.half = KeptHalfWidth(field, probe, leave);
+    if (limit.half <= 0 || limit.half >= probe) return limit;
+    limit.limited = true;
     limit.numbers = !keeps("a");
     limit.digitsOnly = limit.numbers && !keeps("-");
     Clear(field);
@@ -372,13 +402,15 @@ void AddWindowFacts(QWidget& window, int context, FactTable& table) {
 }
 
 void AddControlFacts(QWidget& window, int context, FactTable& table) {
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
-        if (auto* menu = qobject_cast<QMenu*>(w))
-            AddMenu(window, menu, context, table);
-        else
-            AddControl(w, context, table);
-    }
+    for (const bool measuring : {false, true})
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+            if (auto* menu = qobject_cast<QMenu*>(w)) {
+                if (!measuring) AddMenu(window, menu, context, table);
+            } else {
+                AddControl(w, context, table, measuring);
+            }
+        }
     for (QButtonGroup* group : window.findChildren<QButtonGroup*>())
         AddGroup(Radios(group->buttons()), context, group->objectName().toStdString(), table);
     for (QAction* action : window.findChildren<QAction*>())

@@ -19,14 +19,16 @@ QWidget* TextField(QWidget* field);
 // How many of count full-width characters a text field keeps, put in as a Japanese user puts them:
 // typed through the input method (converted and put in at once) or pasted, where the input method
 // is off.
-int KeptFullWidth(QWidget* field, int count);
+// leave: read what it keeps once the user leaves it (a field that cuts only then).
+int KeptFullWidth(QWidget* field, int count, bool leave = false);
 
 // How many of count half-width characters a text field keeps, typed key by key: the most it keeps
 // of digits and hyphens, of digits, of letters (a field for numbers takes no letters, one for a
 // number may take no hyphen after another).
-int KeptHalfWidth(QWidget* field, int count);
+int KeptHalfWidth(QWidget* field, int count, bool leave = false);
 
-// What a text field cuts at, measured with probes longer than any limit of the program's fields.
+// What a text field cuts at, measured with probes longer than any limit of the program's fields: as
+// typed, or once the user leaves the field where it cuts only then.
 struct FieldLimit {
     bool limited = false;  // false: the field takes any length (or none: it takes no typing)
     int full = 0, half = 0;
