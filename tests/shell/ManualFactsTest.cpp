@@ -800,14 +800,8 @@ struct UnreadClaim {
     const char* why;
 };
 const UnreadClaim kUnreadLengths[] = {
-    {21, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 漢字
-    {23, "全角で30文字、半角で60文字まで", "its field takes any length and is measured when it is saved"},  // 項目名
-    {27, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 名称
     {40, "全角で50文字、半角で100文字まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // アドレス帳の名前
     {40, "全角50文字（半角100文字）", "a box's text: the name is measured when the book is made"},  // アドレス帳の名前の長さは全角で５０文字分までです
-    {43, "全角10文字（半角20文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // グループ名（グループ名の設定の画面）
-    {43, "全角6文字（半角12文字）まで", "the stage opens its window and the field, but this test finds a field by the caption the window links to it, which this one lacks: write it {{len:…}}"},  // キーワード項目（キーワード項目の設定の画面）
-    {44, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // 保護メモ項目
     {78, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {84, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
     {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
