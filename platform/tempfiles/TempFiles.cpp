@@ -298,13 +298,19 @@ std::size_t Sweep(const fs::path& folder, int depth, const RunsOf& runs) {
     const uid_t user = ::geteuid();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;
+        // The name first: a name that is no temporary's is not looked at, unless its folder is to be
+        // swept too, and then by the type its folder's listing gives. A look at it could wait on a
+        // share or a FUSE mount mounted there that does not answer (a shared temporary folder holds
+        // any user's mount points).
         const std::optional<Owner> owner = OwnerOf(path.filename().string());
         if (!owner) {
-            if (depth > 0 && S_ISDIR(st.st_mode)) subfolders.push_back(path);
+            std::error_code typeError;
+            if (depth > 0 && !it->is_symlink(typeError) && it->is_directory(typeError) && !typeError)
+                subfolders.push_back(path);
             continue;
         }
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
         // Another user's name costs no look at processes: it is not this user's program's, whatever
         // it says.
         if (st.st_uid != user || owner->host != process::HostTag() || runs(*owner, st)) continue;

@@ -675,6 +675,7 @@ TEST_F(StartupTest, AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed) {
         bool answers;
         bool networkAsked;
         bool listed;
+        bool inSharedTemp = false;  // mounted in the shared temporary folder, which the start sweeps
     };
     const Case cases[] = {
         {"a share whose server has gone, network drives asked for", "sshfs", false, true, false},
@@ -682,14 +683,22 @@ TEST_F(StartupTest, AMountThatDoesNotAnswerNeitherHoldsTheStartNorIsListed) {
         {"a stick whose FUSE driver hangs", "", false, true, false},
         {"a share that answers, network drives asked for", "sshfs", true, true, true},
         {"a share that answers, network drives not asked for", "sshfs", true, false, false},
+        {"a share whose server has gone, mounted in the shared temporary folder", "sshfs", false, false, false, true},
     };
+    const fs::path sharedTemp = dir.path() / "tmp";
+    fs::create_directories(sharedTemp);
+    EnvGuard env;
+    env.Set("TMPDIR", sharedTemp.c_str());
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path point = dir.path() / ("mount" + std::to_string(n++));
+        const fs::path point = (c.inSharedTemp ? sharedTemp : dir.path()) / ("mount" + std::to_string(n++));
         FuseMount mount(image, point, c.subtype);
         ASSERT_TRUE(mount.Mounted());
         if (!c.answers) mount.StopAnswering();
+        // The kernel keeps what a FUSE mount told of its root for a second; past that a look at the
+        // mount point asks the daemon, as it does at a start long after the server has gone.
+        if (c.inSharedTemp) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         const auto took = start(c.networkAsked, c.listed);
         EXPECT_LT(took, without + std::chrono::seconds(3)) << "the start waited on the mount";
         const bool listed = std::find(G().gDrives.begin(), G().gDrives.end(), point.string()) != G().gDrives.end();
