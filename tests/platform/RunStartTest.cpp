@@ -32,6 +32,7 @@
 #include "platform/Mounts.h"
 #include "platform/RunNote.h"
 #include "platform/process/ProcessFacts.h"
+#include "platform/tempfiles/FdIo.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/testing/MountsOfItsOwn.h"
 #include "platform/testing/OtherUser.h"
@@ -1862,7 +1863,12 @@ TEST(RunStart, ADiskThatStopsAsTheFileFirstChangesLeavesTheStartAllItNeeds) {
         ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
         const fs::path file = filePoint / "list.csv";
         if (c.there) Lay(file, c.mode);
-        ::sync();  // what is there before the run is on the disks
+        // What is there before the run is on the two disks. Not sync(): it waits on every mount of
+        // the machine, a stopped FUSE daemon's of another test too.
+        for (const fs::path& point : {notesPoint, filePoint}) {
+            const UniqueFd disk(::open(point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_TRUE(disk.Valid() && ::syncfs(disk.Get()) == 0) << point;
+        }
         struct stat before {};
         const bool wasThere = ::stat(file.c_str(), &before) == 0;
         std::unique_ptr<DiskImage> notesThen, fileThen;
