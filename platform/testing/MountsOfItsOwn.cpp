@@ -57,7 +57,26 @@ FuseMount::~FuseMount() {
     ::umount2(point_.c_str(), MNT_DETACH);
 }
 
-void FuseMount::StopAnswering() { ::kill(daemon_, SIGSTOP); }
+// A stop is delivered in its own time: a question asked at once could still be answered by a
+// thread of the daemon that had not stopped yet (seen under load). Every thread is waited for.
+void FuseMount::StopAnswering() {
+    ::kill(daemon_, SIGSTOP);
+    const fs::path tasks = "/proc/" + std::to_string(daemon_) + "/task";
+    for (int i = 0; i < 200; ++i) {
+        bool allStopped = true;
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator(tasks, ec)) {
+            std::ifstream in(task.path() / "stat");
+            std::string line;
+            std::getline(in, line);
+            const std::size_t close = line.rfind(')');
+            if (close == std::string::npos || close + 2 >= line.size() || (line[close + 2] != 'T' && line[close + 2] != 't'))
+                allStopped = false;
+        }
+        if (allStopped || ec) return;
+        ::usleep(10000);
+    }
+}
 void FuseMount::AnswerAgain() { ::kill(daemon_, SIGCONT); }
 
 bool MakeFatImage(const fs::path& image) {

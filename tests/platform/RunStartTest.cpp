@@ -73,6 +73,17 @@ Outcome PutBack(TLineFile::Mode mode) { return mode == TLineFile::Mode::Append ?
 
 // The start, with the run's stick back, puts the killed run's file back (a file that was there has
 // its old contents again, a file the run made is gone) and lets the note go.
+// The start, with another disk in the stick's place, leaves that disk's file as it is (holding
+// its own bytes) and the note waiting for the run's stick.
+void ExpectLeftWaiting(const fs::path& notes, const fs::path& file, const std::string& its, const char* why) {
+    SCOPED_TRACE(why);
+    const std::vector<RecoveredRun> done = RecoverRuns(notes);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+    EXPECT_TRUE(fs::exists(file) && ReadFileBytes(file) == its) << "the file there is left alone";
+    EXPECT_EQ(NotesIn(notes).size(), 1u) << "the note waits";
+}
+
 void ExpectTheRunUndone(const fs::path& notes, const fs::path& file, bool there, TLineFile::Mode mode) {
     const std::vector<RecoveredRun> done = RecoverRuns(notes);
     ASSERT_EQ(done.size(), 1u);
@@ -396,11 +407,7 @@ TEST(RunStart, AStickWithoutALastingNameIsNeverTakenForAnother) {
 
         ASSERT_TRUE(other.Plug(point));
         WriteBytes(file, OldContents() + "another stick's line\r\n");
-        done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "another stick in its place";
-        EXPECT_TRUE(ReadFileBytes(file) == OldContents() + "another stick's line\r\n") << "the other stick is left alone";
-        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+        ExpectLeftWaiting(notes.Folder(), file, OldContents() + "another stick's line\r\n", "another stick in its place");
         other.Pull();
 
         const std::string device = stick.Device();
@@ -499,11 +506,7 @@ TEST(RunStart, AFileOnAStickThatNumbersItsFilesPerMountIsPutBack) {
             ASSERT_TRUE(first.Plug(point));
             const std::string its = c.first == Case::OtherStick ? OldContents() + "another stick's line\r\n" : OldContents();
             if (c.first == Case::OtherStick) WriteBytes(file, its);
-            const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
-            ASSERT_EQ(done.size(), 1u);
-            EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "another stick in its place";
-            EXPECT_TRUE(ReadFileBytes(file) == its) << "left alone";
-            EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+            ExpectLeftWaiting(notes.Folder(), file, its, "another stick in its place");
             first.Pull();
         }
         ASSERT_TRUE(stick.Plug(point));
@@ -562,11 +565,7 @@ TEST(RunStart, TwoSticksOfOneVolumeSerialAreNeverTakenForEachOther) {
         ASSERT_TRUE(clone.Plug(point));
         WriteBytes(file, c.clone);
         WrittenLater(file);
-        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "the clone is not the run's stick";
-        EXPECT_TRUE(fs::exists(file) && ReadFileBytes(file) == c.clone) << "the clone's file left as it is";
-        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+        ExpectLeftWaiting(notes.Folder(), file, c.clone, "the clone is not the run's stick");
         clone.Pull();
 
         ASSERT_TRUE(stick.Plug(point));
@@ -617,11 +616,7 @@ TEST(RunStart, AStickFormattedAgainUnderItsOldUuidIsNotTheRunsStick) {
             DiskImage again(dir.path() / ("again" + tag + ".img"), "-L STICK -U " + uuid);
             ASSERT_TRUE(again.Plug(point));
             Lay(file, c.mode);
-            const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
-            ASSERT_EQ(done.size(), 1u);
-            EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "another stick of its name";
-            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy put back onto it left alone";
-            EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+            ExpectLeftWaiting(notes.Folder(), file, OldContents(), "another stick of its name");
         }
         ASSERT_TRUE(stick.PlugAgain(point));
         EXPECT_TRUE(ReadFileBytes(file) == written);
@@ -665,20 +660,12 @@ TEST(RunStart, AFileStampedAheadOfTheClockIsNotStoodInForByABackupOfItsStick) {
         stick.Pull();
 
         ASSERT_TRUE(backup.Plug(point));
-        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "the backup is not the stick";
-        EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the backup left alone";
-        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+        ExpectLeftWaiting(notes.Folder(), file, OldContents(), "the backup is not the stick");
         backup.Unplug();
 
         ASSERT_TRUE(stick.PlugAgain(point));
         EXPECT_TRUE(ReadFileBytes(file) == written);
-        done = RecoverRuns(notes.Folder());
-        ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, PutBack(mode));
-        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
-        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        ExpectTheRunUndone(notes.Folder(), file, true, mode);
         stick.Unplug();
     }
 }
